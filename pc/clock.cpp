@@ -1,0 +1,33 @@
+#include "pc/clock.h"
+
+#include <sys/prctl.h>
+#include <time.h>
+
+namespace pc {
+namespace {
+
+Nanos MonotonicNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<Nanos>(ts.tv_sec) * kNanosPerSecond + static_cast<Nanos>(ts.tv_nsec);
+}
+
+}  // namespace
+
+RealClock::RealClock() : origin_(MonotonicNow()) {
+  // A small timer slack keeps frame pacing within tens of microseconds.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
+
+Nanos RealClock::Now() const { return MonotonicNow() - origin_; }
+
+void RealClock::SleepUntil(Nanos deadline) {
+  const Nanos absolute = origin_ + deadline;
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(absolute / kNanosPerSecond);
+  ts.tv_nsec = static_cast<long>(absolute % kNanosPerSecond);
+  // One attempt: an interrupted sleep returns so the caller can look at stop requests.
+  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+}
+
+}  // namespace pc

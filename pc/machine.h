@@ -1,0 +1,173 @@
+// The emulated PC: text video memory at B800h, the VGA registers, the BIOS video and
+// keyboard services, the clock with its retrace and timer tick, the speaker and the
+// OPL2 port. One per process; tests make fresh ones.
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "pc/attribute_controller.h"
+#include "pc/bios_data_area.h"
+#include "pc/clock.h"
+#include "pc/crtc.h"
+#include "pc/dac.h"
+#include "pc/frontend.h"
+#include "pc/keyboard.h"
+#include "pc/opl.h"
+#include "pc/platform_options.h"
+#include "pc/speaker.h"
+
+namespace pc {
+
+inline constexpr std::size_t kVideoBytes = 32768;  // the colour text window at B800h
+
+// Registers of a BIOS interrupt call.
+struct Regs {
+  std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+  std::uint8_t ah() const { return static_cast<std::uint8_t>(ax >> 8); }
+  std::uint8_t al() const { return static_cast<std::uint8_t>(ax); }
+  std::uint8_t bh() const { return static_cast<std::uint8_t>(bx >> 8); }
+  std::uint8_t bl() const { return static_cast<std::uint8_t>(bx); }
+  std::uint8_t ch() const { return static_cast<std::uint8_t>(cx >> 8); }
+  std::uint8_t cl() const { return static_cast<std::uint8_t>(cx); }
+  std::uint8_t dh() const { return static_cast<std::uint8_t>(dx >> 8); }
+  std::uint8_t dl() const { return static_cast<std::uint8_t>(dx); }
+};
+
+// The user timer tick (interrupt 1Ch). `at` is the machine time of the tick.
+class TickHandler {
+ public:
+  virtual ~TickHandler() = default;
+  virtual void OnTick(Nanos at) = 0;
+};
+
+// One port write, for the port trace: width 8 or 16.
+using PortTracer = std::function<void(Nanos when, std::uint16_t port, std::uint16_t value, int width)>;
+
+class Machine {
+ public:
+  explicit Machine(std::unique_ptr<Clock> clock, Adapter adapter = Adapter::Vga);
+  // A machine on virtual time, for tests.
+  static std::unique_ptr<Machine> Virtual(Adapter adapter = Adapter::Vga);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // --- video memory (programs store into it directly) ---
+  std::uint8_t* Video() { return video_.data(); }
+  const std::uint8_t* Video() const { return video_.data(); }
+
+  // --- ports ---
+  void Out8(std::uint16_t port, std::uint8_t value);
+  // A 16-bit OUT: the low byte to port, the high byte to port + 1.
+  void Out16(std::uint16_t port, std::uint16_t value);
+  std::uint8_t In8(std::uint16_t port);
+
+  // --- BIOS ---
+  void Int10(Regs& regs);  // video services
+  std::uint8_t VideoMode() const { return bda_.Byte(BiosDataArea::kVideoMode); }
+  BiosDataArea& Bda() { return bda_; }
+  const BiosDataArea& Bda() const { return bda_; }
+  Adapter AdapterKind() const { return adapter_; }
+
+  // --- BIOS keyboard (interrupt 16h) ---
+  bool KeyAvailable();          // function 01h
+  KeyPair ReadKey();            // function 00h: waits
+  void FlushKeys() { keyboard_.Clear(); }
+  BiosKeyboard& Keyboard() { return keyboard_; }  // frontends push keys here
+  const BiosKeyboard& Keyboard() const { return keyboard_; }
+
+  // --- time ---
+  Clock& GetClock() { return *clock_; }
+  Nanos Now() const { return clock_->Now(); }
+  bool IsVirtualTime() const { return clock_->IsVirtual(); }
+  void WaitUntil(Nanos deadline);
+  void WaitNanos(Nanos duration) { WaitUntil(Now() + duration); }
+  void WaitMs(unsigned ms) { WaitNanos(static_cast<Nanos>(ms) * kNanosPerMilli); }
+  bool InRetrace(Nanos at) const { return at % kFramePeriod < kRetraceLength; }
+  std::uint64_t FrameCount() const { return frames_; }  // frames shown so far
+
+  // --- timer tick hook ---
+  // The handler runs once per 18.2 Hz tick: from the program thread's wait points, or,
+  // once SetTicksExternal(true), from whoever calls DeliverTick (the audio thread).
+  void HookTick(TickHandler* handler) { tick_handler_.store(handler); }
+  void UnhookTick() { tick_handler_.store(nullptr); }
+  bool TickHooked() const { return tick_handler_.load() != nullptr; }
+  void SetTicksExternal(bool external) { ticks_external_ = external; }
+  void DeliverTick(Nanos at);
+
+  // --- devices, read by frontends and tests ---
+  const Crtc& GetCrtc() const { return crtc_; }
+  const AttributeController& GetAttributeController() const { return attribute_; }
+  const Dac& GetDac() const { return dac_; }
+  std::uint8_t ModeControlRegister() const { return mode_control_; }
+  SpeakerState Speaker() const { return speaker_.State(); }
+  // Attribute bit 7 blinks (true) or selects a bright background (false).
+  bool BlinkEnabled() const;
+  // The 8-bit colour a 4-bit text colour shows as, through the palette and the DAC.
+  Rgb ColourRgb(std::uint8_t colour) const;
+
+  // --- OPL2 card ---
+  void AttachOpl(OplChip* chip) { opl_.store(chip); }
+
+  // --- frontend ---
+  void SetFrontend(Frontend* frontend) { frontend_ = frontend; }
+  Frontend* GetFrontend() const { return frontend_; }
+  void SuspendDisplay();  // a child program takes over the host display
+  void ResumeDisplay();
+
+  // --- ending from outside (signals, a closed window) ---
+  // Async-signal-safe. The next wait point throws ProgramExit{exit_code, signal}.
+  void RequestStop(int exit_code, int signal = 0);
+  bool StopRequested() const { return stop_requested_.load(); }
+  void CheckStop();
+
+  void SetPortTracer(PortTracer tracer);
+
+ private:
+  void SetMode(std::uint8_t mode, bool clear);
+  void SetCursorShape(std::uint8_t start, std::uint8_t end);
+  void SetCursorPosition(std::uint8_t row, std::uint8_t column);
+  void Trace(std::uint16_t port, std::uint16_t value, int width);
+  void OutByte(std::uint16_t port, std::uint8_t value);
+  void ServiceDue();
+  void NoteActivity() { ++activity_; }
+  std::uint8_t ReadInputStatus();
+
+  std::unique_ptr<Clock> clock_;
+  Adapter adapter_;
+  std::array<std::uint8_t, kVideoBytes> video_{};
+  Crtc crtc_;
+  AttributeController attribute_;
+  Dac dac_;
+  BiosDataArea bda_;
+  BiosKeyboard keyboard_;
+  pc::Speaker speaker_;
+  std::uint8_t mode_control_ = 0x29;
+  std::uint8_t opl_index_ = 0;
+  std::atomic<OplChip*> opl_{nullptr};
+  Frontend* frontend_ = nullptr;
+
+  std::atomic<TickHandler*> tick_handler_{nullptr};
+  bool ticks_external_ = false;
+  Nanos next_frame_ = kRetraceLength;
+  Nanos next_tick_ = kTickPeriod;
+  std::uint64_t frames_ = 0;
+
+  // Spin detection: a poll that repeats with nothing else in between waits for a change.
+  std::uint64_t activity_ = 0;
+  std::uint64_t last_status_activity_ = ~0ULL;
+  std::uint64_t last_status_edge_ = ~0ULL;
+  std::uint64_t last_empty_poll_activity_ = ~0ULL;
+
+  std::atomic<bool> stop_requested_{false};
+  std::atomic<int> stop_code_{0};
+  std::atomic<int> stop_signal_{0};
+
+  std::mutex trace_mutex_;
+  PortTracer tracer_;
+};
+
+}  // namespace pc

@@ -1,0 +1,28 @@
+// The platform options both programs take on their command line (consumed before the
+// program sees its own arguments). Parsed by the launcher; read by every layer.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pc {
+
+enum class Adapter { Vga, Cga, Mda };
+
+struct PlatformOptions {
+  std::string display = "tty";  // tty | window | headless
+  bool display_given = false;
+  std::string keys;             // headless key script
+  std::string dump_dir;         // headless dumps
+  std::vector<std::pair<char, std::string>> drives;  // --drive=X:PATH, letters upper-case
+  std::string printer;          // --printer=PATH
+  bool printer_given = false;
+  std::string audio = "device"; // device | none | wav:FILE
+  std::string colors = "auto";  // terminal colours: auto | 24bit | 256 | 16
+  int dots = 9;                 // window: 9-dot or 8-dot characters
+  std::string aspect = "4:3";   // window: 4:3 | square
+  std::string font;             // window: PSF or raw 4096-byte font file
+  Adapter adapter = Adapter::Vga;
+};
+
+}  // namespace pc

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs every Debian package the project needs to build, test and run.
+set -eu
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+PACKAGES="cmake ninja-build g++ pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libadplug-dev libbinio-dev libsdl2-dev libfreetype-dev fonts-pc libvterm-dev
+  tmux xvfb x11-apps imagemagick adplay sox"
+missing=""
+for p in $PACKAGES; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  $SUDO apt-get update -q
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing
+fi
