@@ -1,0 +1,319 @@
+// DOS services on the host: drives mapped to host folders, 8.3 names, find first/next,
+// files and handles, text files, disk space, date and time, the environment, a
+// conventional-memory arena, load-and-execute through our own command interpreter, and
+// the printer device LPT1.
+//
+// Every operation reports a DOS error code (0 = success, see dos/errors.h) together with
+// its results; program code passes the code to IoCheck, which stops the program with
+// "Runtime error NNN at PLACE". One Dos per program, used from the program thread only.
+//
+// Names: everything the program sees and passes is CP437 bytes in DOS form ("C:\ART\X.ANS",
+// "\" separates, upper or lower case alike). Host names that are not valid 8.3 names are
+// shown as generated NAME~N.EXT names.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dos/errors.h"
+#include "pc/machine.h"
+#include "pc/platform_options.h"
+
+namespace dos {
+
+// An error code with the operation's value. Use with IoCheck(result, place).
+template <class T>
+struct Result {
+  int error = kOk;
+  T value{};
+  bool ok() const { return error == kOk; }
+};
+
+// The run-time error stop for a failed result; otherwise hands back the value.
+template <class T>
+T IoCheck(Result<T> result, std::string_view place) {
+  IoCheck(result.error, place);
+  return std::move(result.value);
+}
+
+// File attributes as DOS reports them and find first takes them as a mask.
+enum Attribute : std::uint8_t {
+  kReadOnly = 0x01,
+  kHidden = 0x02,
+  kSystem = 0x04,
+  kVolumeLabel = 0x08,
+  kDirectory = 0x10,
+  kArchive = 0x20,
+  kAnyFile = 0x3F,
+};
+
+struct DosDate {
+  int year = 1980;  // full year, e.g. 1996
+  int month = 1;    // 1-12
+  int day = 1;      // 1-31
+  int day_of_week = 0;  // 0 = Sunday
+};
+
+struct DosTime {
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+struct LocalDateTime {
+  DosDate date;
+  DosTime time;
+};
+
+struct DosVersion {
+  int major = 6;
+  int minor = 22;
+};
+
+// Packed as in a directory entry: date (year-1980)<<9 | month<<5 | day,
+// time hour<<11 | minute<<5 | second/2. Years outside 1980-2107 are clamped.
+std::uint16_t PackDate(const DosDate& date);
+std::uint16_t PackTime(const DosTime& time);
+
+class SearchState;  // the listing a search walks, private to the find service
+
+// The data a search fills in (the DOS disk transfer area of find first/next).
+struct SearchRecord {
+  std::string name;             // 8.3 form, upper case, CP437; "." and ".." too
+  std::uint8_t attributes = 0;  // Attribute bits
+  std::uint32_t size = 0;       // bytes (0 for directories)
+  std::uint16_t date = 0;       // packed, local time of the last change
+  std::uint16_t time = 0;
+  std::shared_ptr<SearchState> state;  // where find next goes on
+};
+
+using Handle = std::uint16_t;
+
+enum class OpenMode { Read = 0, Write = 1, ReadWrite = 2 };
+enum class SeekOrigin { Start = 0, Current = 1, End = 2 };
+
+// Device information word (DOS IOCTL 4400h): bit 7 = a character device, bit 5 = raw.
+inline constexpr std::uint16_t kDeviceInfoIsDevice = 0x0080;
+inline constexpr std::uint16_t kDeviceInfoRaw = 0x0020;
+
+// Where the printer device's bytes go.
+struct PrinterSetup {
+  enum class Kind { Offline, File, Spooler };
+  Kind kind = Kind::Offline;
+  std::string path;                   // Kind::File: a host file or device
+  std::vector<std::string> spooler;   // Kind::Spooler: argument vector, bytes on its stdin
+};
+
+// Everything the services take from the host, so tests can give their own.
+struct HostSetup {
+  // Drive letter (upper case) and host folder. HostSetupFromSystem adds C: = "/" unless
+  // the options map C themselves.
+  std::vector<std::pair<char, std::string>> drives;
+  // The host folder the program starts in: the start directory is the DOS directory
+  // of the drive whose folder is its longest prefix.
+  std::string start_folder;
+  // The environment strings the program sees ("NAME=value"), in order.
+  std::vector<std::string> environment;
+  // Local date and time.
+  std::function<LocalDateTime()> clock;
+  PrinterSetup printer;
+  // The host's interactive shell, started by our command interpreter.
+  std::string shell = "/bin/sh";
+  // Size of the program's own memory block (its program segment prefix onwards).
+  std::uint16_t program_paragraphs = 0x2000;
+};
+
+// The host setup for a real run: options.drives (plus C: = "/"), getcwd(), the host
+// environment with COMSPEC (and PROMPT=$P$G) added when missing, local time (a fixed
+// day plus machine time when the machine runs on virtual time), --printer or lpr/lp from
+// PATH, $SHELL.
+HostSetup HostSetupFromSystem(const pc::Machine& machine, const pc::PlatformOptions& options);
+
+// The command interpreter that COMSPEC names. Exec runs our own host-side interpreter
+// for any program whose last name part is COMMAND.COM.
+inline constexpr std::string_view kCommandInterpreter = "C:\\COMMAND.COM";
+
+class Dos {
+ public:
+  Dos(pc::Machine& machine, const pc::PlatformOptions& options);
+  Dos(pc::Machine& machine, HostSetup host);
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  pc::Machine& GetMachine() { return machine_; }
+
+  // --- drives and directories ---
+  // The letter of the current drive, upper case.
+  char CurrentDrive() const;
+  // "C:\HOME\ART", or "C:\" at a drive's root. drive 0 = the current drive.
+  Result<std::string> GetCurrentDirectory(char drive = 0);
+  // Drive letter (either case) at the front also makes that drive current; "D:" alone
+  // makes D current on the directory remembered for it. "" does nothing. 15 for an
+  // unknown drive, 3 for a missing folder.
+  int ChangeDirectory(std::string_view path);
+  bool DriveMapped(char drive) const;
+  // Bytes in total and free on a drive (statvfs of its folder); -1 when the drive does
+  // not exist or cannot be queried.
+  std::int64_t DiskSize(char drive);
+  std::int64_t DiskFree(char drive);
+  // The host path a DOS path names (existing entries only), for messages and tests.
+  Result<std::string> HostPath(std::string_view dos_path);
+
+  // --- find first / find next ---
+  // pattern: optional drive and directory, then a name with * and ? ("D:\ART\*.ANS").
+  // Ordinary and read-only files are always returned; hidden, system and directory
+  // entries only when the mask has their bit. 18 when nothing (more) matches, 3 for a
+  // bad directory part, 15 for an unknown drive, 5 for a folder that cannot be read.
+  int FindFirst(std::string_view pattern, std::uint8_t attributes, SearchRecord& record);
+  int FindNext(SearchRecord& record);
+
+  // --- files ---
+  Result<Handle> Open(std::string_view name, OpenMode mode);
+  // Creates or truncates (the existing entry that the DOS name finds, else a new host
+  // file named as given, parts cut to 8 and 3 characters).
+  Result<Handle> Create(std::string_view name);
+  // Bytes read; fewer than asked at the end of the file.
+  Result<std::size_t> Read(Handle handle, std::span<std::uint8_t> buffer);
+  // Bytes written; fewer than given when the disk is full (the caller stops with 101).
+  Result<std::size_t> Write(Handle handle, std::span<const std::uint8_t> data);
+  // The new position from the start.
+  Result<std::uint32_t> Seek(Handle handle, std::int64_t offset, SeekOrigin origin);
+  Result<std::uint32_t> FileSize(Handle handle);
+  int Close(Handle handle);
+  // 5 for a directory or a read-only file, 2 when missing.
+  int Erase(std::string_view name);
+  Result<std::uint16_t> GetDeviceInfo(Handle handle);
+  int SetDeviceInfo(Handle handle, std::uint16_t info);
+  // A spooled printer job is handed to the spooler when the device is closed, at the end
+  // of the program, or here (after a whole file has been printed).
+  int EndPrintJob();
+
+  // --- date, time, version ---
+  DosDate GetDate() const;
+  DosTime GetTime() const;
+  DosVersion Version() const { return DosVersion{}; }
+
+  // --- environment and the program segment prefix ---
+  // The segment of the program's own block (its program segment prefix).
+  std::uint16_t ProgramSegment() const { return program_segment_; }
+  // The word at offset 2Ch of the program segment prefix.
+  std::uint16_t PspEnvironmentSegment() const;
+  void SetPspEnvironmentSegment(std::uint16_t segment);
+  // The strings of the environment block at a segment (empty when it is no block).
+  std::vector<std::string> EnvironmentStrings(std::uint16_t segment) const;
+  // The strings of the environment the prefix points at now.
+  std::vector<std::string> Environment() const;
+  int EnvironmentCount() const { return static_cast<int>(Environment().size()); }
+  // The value of a variable (name compared without regard to case); empty when unset.
+  std::string GetEnv(std::string_view name) const;
+
+  // --- memory, in 16-byte paragraphs ---
+  Result<std::uint16_t> Allocate(std::uint16_t paragraphs);  // 8 when too little is free
+  int Resize(std::uint16_t segment, std::uint16_t paragraphs);  // 8 / 9
+  int Free(std::uint16_t segment);                              // 9 for no block
+  std::uint16_t LargestFreeBlock() const;
+  std::uint16_t BlockParagraphs(std::uint16_t segment) const;  // 0 for no block
+  // The bytes of an allocated block (empty for a segment that starts no block).
+  std::span<std::uint8_t> Block(std::uint16_t segment);
+
+  // --- load and execute ---
+  // Runs program with the command tail and a copy of the environment block at
+  // environment_segment. For COMMAND.COM: an empty tail starts the host shell in the
+  // current directory's folder, "/c NAME ARGS" runs NAME (looked up as a DOS name in the
+  // current directory) with an argument vector. 2 when the program or the host shell is
+  // missing, 8 when memory is short, 10 for a bad environment block.
+  int Exec(std::string_view program, std::string_view command_tail, std::uint16_t environment_segment);
+  // The child's exit code of the last Exec (DOS 4Dh).
+  int LastExitCode() const { return last_exit_code_; }
+
+  // Implementation parts, one file each.
+  class Drives;
+  class Files;
+  class Arena;
+  class Printer;
+
+ private:
+  pc::Machine& machine_;
+  HostSetup host_;
+  std::unique_ptr<Drives> drives_;
+  std::unique_ptr<Files> files_;
+  std::unique_ptr<Arena> arena_;
+  std::unique_ptr<Printer> printer_;
+  std::uint16_t program_segment_ = 0;
+  int last_exit_code_ = 0;
+};
+
+// A text file read character by character (the viewer's display and printing): buffered,
+// ends at the physical end or at the first Ctrl-Z, a line ends at CR.
+class TextReader {
+ public:
+  explicit TextReader(Dos& dos) : dos_(dos) {}
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  int Open(std::string_view name);
+  int Close();
+  bool IsOpen() const { return open_; }
+  // Nothing more to read: the physical end, or a Ctrl-Z next.
+  Result<bool> AtEnd();
+  // The next character is CR or Ctrl-Z, or there is none.
+  Result<bool> AtLineEnd();
+  // One character; Ctrl-Z (26) at the end.
+  Result<std::uint8_t> ReadChar();
+  // Skips up to and including the next CR and one LF right after it (or to the end).
+  int SkipLineBreak();
+  // The characters up to the next CR (the first max_length kept, the rest skipped), then
+  // the line break.
+  Result<std::string> ReadLine(std::size_t max_length = 255);
+
+ private:
+  static constexpr std::uint8_t kCtrlZ = 26;
+  // The next byte without taking it; -1 at the physical end. Sets error_ on a failure.
+  int Peek() {
+    if (pos_ < len_) return buffer_[pos_];
+    return Fill();
+  }
+  int Fill();
+
+  Dos& dos_;
+  Handle handle_ = 0;
+  bool open_ = false;
+  bool ended_ = false;  // a Ctrl-Z was seen or the end was reached
+  int error_ = kOk;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t pos_ = 0, len_ = 0;
+};
+
+// A text file written line by line (the form's application file). Each result is for
+// the caller to check: DOS codes, 101 for a short write.
+class TextWriter {
+ public:
+  explicit TextWriter(Dos& dos) : dos_(dos) {}
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  // Creates (replacing) the file.
+  int Create(std::string_view name);
+  // The bytes as given, then CR LF.
+  int WriteLine(std::string_view bytes);
+  // The bytes as given.
+  int Write(std::string_view bytes);
+  int Close();
+  bool IsOpen() const { return open_; }
+
+ private:
+  Dos& dos_;
+  Handle handle_ = 0;
+  bool open_ = false;
+};
+
+}  // namespace dos

@@ -1,0 +1,254 @@
+#include "frontend/launcher.h"
+
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "pc/runtime_stop.h"
+
+namespace frontend {
+
+// TEMPORARY while the display frontends are being written: weak references, so a build
+// without them still links (and says so at run time).
+std::unique_ptr<pc::Frontend> CreateTtyFrontend(pc::Machine&, const pc::PlatformOptions&, std::string&)
+    __attribute__((weak));
+std::unique_ptr<pc::Frontend> CreateWindowFrontend(pc::Machine&, const pc::PlatformOptions&, std::string&)
+    __attribute__((weak));
+
+namespace {
+
+// The machine the stop signals speak to; set while a program runs.
+std::atomic<pc::Machine*> g_running_machine{nullptr};
+
+extern "C" void OnStopSignal(int signal) {
+  if (pc::Machine* machine = g_running_machine.load()) machine->RequestStop(128 + signal, signal);
+}
+
+void InstallStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a sleep or poll returns so the stop is seen at once
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool OneOf(std::string_view value, std::initializer_list<std::string_view> allowed) {
+  for (auto a : allowed) {
+    if (value == a) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string PlatformOptionsHelp() {
+  return "Platform options (both programs):\n"
+         "  --display=tty|window|headless  where the screen is shown (default tty)\n"
+         "  --colors=auto|24bit|256|16     terminal colours (default auto)\n"
+         "  --dots=9|8                     window: 9-dot (720x400) or 8-dot (640x400) characters\n"
+         "  --aspect=4:3|square            window: 4:3 monitor shape (default) or square pixels\n"
+         "  --font=FILE                    window: a PSF or raw 4096-byte 8x16 font\n"
+         "  --audio=device|none|wav:FILE   where the music goes (default device)\n"
+         "  --drive=X:PATH                 map drive X: to a host folder (repeatable; C: is / by default)\n"
+         "  --printer=PATH                 send LPT1 to a file or device (default: the print spooler)\n"
+         "  --keys=SCRIPT                  headless: the keys to type (implies --display=headless)\n"
+         "  --dump-dir=DIR                 headless: where {dump} and the exit dumps go\n"
+         "  --help, --version\n";
+}
+
+bool ParsePlatformOptions(const std::vector<std::string>& args, pc::PlatformOptions& options,
+                          std::vector<std::string>& rest, std::string& error) {
+  bool options_end = false;
+  bool headless_implied = false;
+  for (const std::string& arg : args) {
+    if (options_end || !StartsWith(arg, "--") || arg == "--help" || arg == "--version") {
+      if (!options_end && arg == "--") {
+        options_end = true;
+        continue;
+      }
+      rest.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    const std::size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const std::string value = eq == std::string::npos ? "" : arg.substr(eq + 1);
+    if (eq == std::string::npos) {
+      error = "unknown option " + arg;
+      return false;
+    }
+    if (name == "--display") {
+      if (!OneOf(value, {"tty", "window", "headless"})) {
+        error = "--display takes tty, window or headless, not '" + value + "'";
+        return false;
+      }
+      options.display = value;
+      options.display_given = true;
+    } else if (name == "--keys") {
+      options.keys = value;
+      headless_implied = true;
+    } else if (name == "--dump-dir") {
+      if (value.empty()) {
+        error = "--dump-dir needs a folder";
+        return false;
+      }
+      options.dump_dir = value;
+      headless_implied = true;
+    } else if (name == "--drive") {
+      if (value.size() < 3 || value[1] != ':' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+        error = "--drive takes X:PATH, e.g. --drive=D:/home/me/art";
+        return false;
+      }
+      const std::string path = value.substr(2);
+      std::error_code ec;
+      if (!std::filesystem::is_directory(path, ec)) {
+        error = "--drive=" + value + ": " + path + " is not a folder";
+        return false;
+      }
+      options.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))), path);
+    } else if (name == "--printer") {
+      if (value.empty()) {
+        error = "--printer needs a file or device";
+        return false;
+      }
+      options.printer = value;
+      options.printer_given = true;
+    } else if (name == "--audio") {
+      if (!OneOf(value, {"device", "none"}) && !(StartsWith(value, "wav:") && value.size() > 4)) {
+        error = "--audio takes device, none or wav:FILE, not '" + value + "'";
+        return false;
+      }
+      options.audio = value;
+    } else if (name == "--colors") {
+      if (!OneOf(value, {"auto", "24bit", "256", "16"})) {
+        error = "--colors takes auto, 24bit, 256 or 16, not '" + value + "'";
+        return false;
+      }
+      options.colors = value;
+    } else if (name == "--dots") {
+      if (!OneOf(value, {"8", "9"})) {
+        error = "--dots takes 8 or 9, not '" + value + "'";
+        return false;
+      }
+      options.dots = value == "8" ? 8 : 9;
+    } else if (name == "--aspect") {
+      if (!OneOf(value, {"4:3", "square"})) {
+        error = "--aspect takes 4:3 or square, not '" + value + "'";
+        return false;
+      }
+      options.aspect = value;
+    } else if (name == "--font") {
+      if (value.empty()) {
+        error = "--font needs a file";
+        return false;
+      }
+      options.font = value;
+    } else if (name == "--adapter") {
+      if (!OneOf(value, {"vga", "cga", "mda"})) {
+        error = "--adapter takes vga, cga or mda, not '" + value + "'";
+        return false;
+      }
+      options.adapter = value == "cga" ? pc::Adapter::Cga : value == "mda" ? pc::Adapter::Mda : pc::Adapter::Vga;
+    } else {
+      error = "unknown option " + name;
+      return false;
+    }
+  }
+  if (headless_implied && !options.display_given) options.display = "headless";
+  if (headless_implied && options.display != "headless") {
+    error = "--keys and --dump-dir go with --display=headless";
+    return false;
+  }
+  return true;
+}
+
+int RunProgram(int argc, char** argv, const ProgramInfo& info, const ProgramMain& main) {
+  const std::string name(info.name);
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  pc::PlatformOptions options;
+  std::vector<std::string> rest;
+  std::string error;
+  if (!ParsePlatformOptions(args, options, rest, error)) {
+    std::cerr << name << ": " << error << "\nTry '" << name << " --help'.\n";
+    return 2;
+  }
+  for (const std::string& arg : rest) {
+    if (arg == "--help") {
+      std::cout << "Usage: " << name << " [OPTION]... " << info.usage << "\n" << info.summary << "\n\n"
+                << PlatformOptionsHelp();
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << name << " " << info.version << "\n";
+      return 0;
+    }
+  }
+
+  const bool headless = options.display == "headless";
+  std::unique_ptr<pc::Clock> clock;
+  if (headless) {
+    clock = std::make_unique<pc::VirtualClock>();
+  } else {
+    clock = std::make_unique<pc::RealClock>();
+  }
+  pc::Machine machine(std::move(clock), options.adapter);
+  std::unique_ptr<pc::Frontend> frontend;
+  if (headless) {
+    frontend = CreateHeadlessFrontend(machine, options, name, error);
+  } else if (options.display == "window") {
+    if (&CreateWindowFrontend) frontend = CreateWindowFrontend(machine, options, error);
+    else error = "this build has no window display";
+  } else {
+    if (&CreateTtyFrontend) frontend = CreateTtyFrontend(machine, options, error);
+    else error = "this build has no terminal display";
+  }
+  if (!frontend) {
+    std::cerr << name << ": " << error << "\n";
+    return 2;
+  }
+  machine.SetFrontend(frontend.get());
+  g_running_machine.store(&machine);
+  InstallStopSignals();
+
+  int code = 0;
+  int signal = 0;
+  std::string report;
+  ProgramContext context{machine, options, rest};
+  try {
+    code = main(context);
+  } catch (const pc::RuntimeStop& stop) {
+    report = pc::RuntimeErrorReport(stop);
+    code = stop.code & 0xFF;
+  } catch (const pc::ProgramExit& exit) {
+    code = exit.code;
+    signal = exit.signal;
+  } catch (const std::exception& e) {
+    report = name + ": internal error: " + e.what();
+    code = 70;
+  }
+  // Whatever the way out: no tick handler left, the display put back, then the report.
+  machine.UnhookTick();
+  g_running_machine.store(nullptr);
+  frontend->Shutdown(machine);
+  machine.SetFrontend(nullptr);
+  frontend.reset();
+  if (!report.empty()) {
+    std::cout << report << std::endl;
+  }
+  std::cout.flush();
+  if (signal != 0) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+  return code;
+}
+
+}  // namespace frontend
