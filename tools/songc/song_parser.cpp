@@ -339,7 +339,12 @@ class Parser {
     std::vector<Token> tokens(header.begin() + 2, header.end());
     Token keyword = header[0];
     std::string phrase_name = name.text;
-    for (const auto& line : BlockLines(keyword)) tokens.insert(tokens.end(), line.begin(), line.end());
+    if (!tokens.empty() && tokens.back().text == "end") {
+      tokens.pop_back();  // a phrase on one line
+      ++current_;
+    } else {
+      for (const auto& line : BlockLines(keyword)) tokens.insert(tokens.end(), line.begin(), line.end());
+    }
     std::vector<Cell> check;
     Expand(tokens, 0, check);  // reports mistakes where they are written
     phrases_[phrase_name] = std::move(tokens);
@@ -498,7 +503,12 @@ class Parser {
     song_.order_pos = header[0].pos;
     std::vector<Token> tokens(header.begin() + 1, header.end());
     Token keyword = header[0];
-    for (const auto& line : BlockLines(keyword)) tokens.insert(tokens.end(), line.begin(), line.end());
+    if (!tokens.empty() && tokens.back().text == "end") {
+      tokens.pop_back();  // an order list on one line
+      ++current_;
+    } else {
+      for (const auto& line : BlockLines(keyword)) tokens.insert(tokens.end(), line.begin(), line.end());
+    }
     for (const Token& token : tokens) {
       if (token.text == "|") continue;
       if (token.text == "loop") {
