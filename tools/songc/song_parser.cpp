@@ -471,8 +471,13 @@ class Parser {
       track.insert(track.end(), line.begin() + static_cast<long>(first), line.end());
     }
     for (int ch = 0; ch < kChannels; ++ch) {
+      auto& track = tracks[static_cast<std::size_t>(ch)];
+      // A final "~" lets the track run past the pattern's end; the rest is dropped (echoes).
+      bool cut = !track.empty() && track.back().text == "~";
+      if (cut) track.pop_back();
       std::vector<Cell> cells;
-      Expand(tracks[static_cast<std::size_t>(ch)], 0, cells);
+      Expand(track, 0, cells);
+      if (cut && cells.size() > static_cast<std::size_t>(pattern.rows)) cells.resize(static_cast<std::size_t>(pattern.rows));
       if (cells.size() > static_cast<std::size_t>(pattern.rows)) {
         throw SongError(cells[static_cast<std::size_t>(pattern.rows)].pos,
                         "channel " + std::to_string(ch + 1) + " has " + std::to_string(cells.size()) +
