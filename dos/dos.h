@@ -165,6 +165,9 @@ class Dos {
   std::int64_t DiskFree(char drive);
   // The host path a DOS path names (existing entries only), for messages and tests.
   Result<std::string> HostPath(std::string_view dos_path);
+  // The DOS path of an existing host file or folder ("C:\HOME\ART\LONGNA~1.ANS"), for
+  // names that come from the host command line; 2 when no drive holds it.
+  Result<std::string> DosPathForHost(std::string_view host_path);
 
   // --- find first / find next ---
   // pattern: optional drive and directory, then a name with * and ? ("D:\ART\*.ANS").

@@ -39,11 +39,12 @@ Dos::Drives::Drives(const std::vector<std::pair<char, std::string>>& drives, con
   for (const auto& [letter, folder] : drives) {
     char upper = static_cast<char>(UpperCp437(static_cast<std::uint8_t>(letter)));
     if (upper < 'A' || upper > 'Z') continue;
-    std::string root = folder;
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
-    if (root.empty()) root = "/";
-    std::string real = RealPath(root);
-    drives_[static_cast<std::size_t>(upper - 'A')] = Drive{root, real.empty() ? root : real, {}};
+    std::size_t last = folder.find_last_not_of('/');
+    std::string root = last == std::string::npos ? std::string("/") : folder.substr(0, last + 1);
+    Drive& drive = drives_[static_cast<std::size_t>(upper - 'A')].emplace();
+    drive.real_root = RealPath(root);
+    if (drive.real_root.empty()) drive.real_root = root;
+    drive.root = std::move(root);
   }
   // The start directory: the drive whose folder holds the start folder most closely.
   std::string start = RealPath(start_folder);

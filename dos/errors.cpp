@@ -66,6 +66,7 @@ std::string_view ErrorText(int code) {
     case kInsufficientMemory: return "insufficient memory";
     case kInvalidBlock: return "invalid memory block address";
     case kBadEnvironment: return "invalid environment";
+    case kBadFormat: return "invalid format";
     case kInvalidAccess: return "invalid access code";
     case kInvalidDrive: return "invalid drive";
     case kNoMoreFiles: return "no more files";

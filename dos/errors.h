@@ -19,6 +19,7 @@ enum ErrorCode : int {
   kInsufficientMemory = 8,
   kInvalidBlock = 9,        // a segment that is not an allocated block
   kBadEnvironment = 10,
+  kBadFormat = 11,          // a file that is no program this host can run
   kInvalidAccess = 12,      // an open mode other than read, write, read-write
   kInvalidDrive = 15,
   kNoMoreFiles = 18,        // find first with no match, find next at the end

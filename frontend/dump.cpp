@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
+#include "frontend/png.h"
 #include "frontend/screen.h"
 #include "pc/cp437.h"
 
@@ -78,8 +80,14 @@ std::string StateJson(const pc::Machine& machine) {
 bool WriteDump(const pc::Machine& machine, const std::string& dir, const std::string& stem, std::string& error) {
   const std::string base = dir + "/" + stem;
   const std::string video(reinterpret_cast<const char*>(machine.Video()), pc::kVideoBytes);
-  return WriteFile(base + ".video", video, error) && WriteFile(base + ".txt", VisibleText(machine), error) &&
-         WriteFile(base + ".json", StateJson(machine), error);
+  if (!(WriteFile(base + ".video", video, error) && WriteFile(base + ".txt", VisibleText(machine), error) &&
+        WriteFile(base + ".json", StateJson(machine), error))) {
+    return false;
+  }
+  // The picture as the window shows it; without the VGA font the run goes on without it.
+  std::string png_error;
+  if (!WriteScreenPng(machine, base + ".png", png_error)) std::cerr << "warning: no " << base << ".png: " << png_error << "\n";
+  return true;
 }
 
 }  // namespace frontend

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "pc/machine.h"
 #include "pc/runtime_stop.h"
@@ -132,6 +133,34 @@ TEST_F(LightbarTest, ItemsAreCutToEightyCharacters) {
   EXPECT_EQ(AttributeAt(80, 1), kBar);
   EXPECT_EQ(AttributeAt(1, 2), 0x07);  // no bar beyond the 80 characters kept
   EXPECT_EQ(CharAt(1, 2), ' ');
+}
+
+// Types a key once the program has waited for one, noting how it waited.
+class TypistFrontend : public pc::Frontend {
+ public:
+  explicit TypistFrontend(pc::KeyPair key) : key_(key) {}
+  void WaitForKey(pc::Machine& machine, pc::Nanos deadline, bool blocking) override {
+    if (waits_.empty()) machine.Keyboard().Push(key_);
+    waits_.push_back(blocking);
+    Idle(machine, deadline);
+  }
+  const std::vector<bool>& Waits() const { return waits_; }
+
+ private:
+  pc::KeyPair key_;
+  std::vector<bool> waits_;
+};
+
+TEST_F(LightbarTest, ViewerPollsForAKeyAndTheFormBlocksInTheRead) {
+  for (MenuFlavour flavour : {MenuFlavour::Viewer, MenuFlavour::Form}) {
+    TypistFrontend typist(kEnter);
+    machine->SetFrontend(&typist);
+    std::uint8_t result = 0;
+    EXPECT_EQ(MenuKey(console, flavour, 1, 0, result), kMenuChoose);
+    machine->SetFrontend(nullptr);
+    ASSERT_FALSE(typist.Waits().empty());
+    EXPECT_EQ(typist.Waits().front(), flavour == MenuFlavour::Form);  // blocking read or a poll
+  }
 }
 
 TEST_F(LightbarTest, MenuKeyOfTheFormWaitsInTheRead) {

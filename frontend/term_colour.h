@@ -1,0 +1,30 @@
+// Terminal colours: which colour form the terminal takes, and the VGA colours (8-bit
+// RGB from the DAC) in that form.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "pc/dac.h"
+
+namespace frontend {
+
+enum class ColorMode { TrueColor, Palette256, Ansi16 };
+
+// --colors=24bit|256|16 as given; auto looks at the environment: COLORTERM truecolor or
+// 24bit, or a TERM ending in -direct or naming kitty, gives 24-bit; TERM linux (the
+// console) or a plain vt/ansi/dumb type gives 16; anything else 256 (tmux, screen and
+// xterm all have them). Null environment values count as unset.
+ColorMode ChooseColorMode(std::string_view option, const char* colorterm, const char* term);
+
+// Nearest entry of the 6x6x6 cube or the grey ramp (16-255); never 0-15, which belong
+// to the user's theme.
+std::uint8_t Nearest256(pc::Rgb rgb);
+// Nearest of the 16 standard VGA colours, as an ANSI colour number (ANSI order: bit 0
+// red, bit 2 blue; VGA has them the other way round).
+std::uint8_t Nearest16(pc::Rgb rgb);
+std::uint8_t VgaToAnsi(std::uint8_t vga_colour);
+
+// One colour as the encoder stores it: 0xRRGGBB in 24-bit mode, else the colour number.
+std::uint32_t TermColour(pc::Rgb rgb, ColorMode mode);
+
+}  // namespace frontend

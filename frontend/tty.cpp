@@ -1,0 +1,276 @@
+#include "frontend/tty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "frontend/launcher.h"
+#include "frontend/term_keys.h"
+
+namespace frontend {
+namespace {
+
+// In a key wait nothing on the screen changes but the blink phase, so the wait sleeps
+// long; this bound keeps a stop request that another thread received from waiting.
+constexpr pc::Nanos kLongestKeyWait = 250 * pc::kNanosPerMilli;
+// More output than this still queued for the terminal: skip a frame, the next one
+// sends the difference from what was really sent.
+constexpr int kMaxQueuedOutput = 32 * 1024;
+
+timespec ToTimespec(pc::Nanos n) {
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(n / pc::kNanosPerSecond);
+  ts.tv_nsec = static_cast<long>(n % pc::kNanosPerSecond);
+  return ts;
+}
+
+}  // namespace
+
+std::unique_ptr<TtyFrontend> TtyFrontend::Open(const pc::PlatformOptions& options, std::string& error) {
+  const char* no_terminal = "no terminal to draw on; use --display=headless or --display=window";
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  termios original{};
+  if (fd < 0 || !isatty(fd) || tcgetattr(fd, &original) != 0) {
+    if (fd >= 0) close(fd);
+    error = no_terminal;
+    return nullptr;
+  }
+  const char* term = std::getenv("TERM");
+  TermOptions term_options;
+  term_options.colors = ChooseColorMode(options.colors, std::getenv("COLORTERM"), term);
+  term_options.linux_console = term && std::string_view(term).starts_with("linux");
+  std::unique_ptr<TtyFrontend> tty(new TtyFrontend(fd, original, term_options));
+  if (!tty->guard_.Arm(fd, original)) {
+    error = "cannot watch the terminal for resizes";
+    return nullptr;
+  }
+  tty->SetRawMode();
+  tty->ReadTerminalSize();
+  return tty;
+}
+
+TtyFrontend::TtyFrontend(int fd, const termios& original, TermOptions options)
+    : fd_(fd), original_(original), encoder_(options) {}
+
+TtyFrontend::~TtyFrontend() {
+  if (!shut_down_) {
+    if (entered_ && !suspended_) Write(LeaveSequence(encoder_.Options()));
+    tcsetattr(fd_, TCSAFLUSH, &original_);
+  }
+  guard_.Disarm();
+  close(fd_);
+}
+
+void TtyFrontend::SetRawMode() {
+  termios raw = original_;
+  // Input raw, ^C ^Z ^\ ^S ^Q as plain bytes; output processing left as it was, so a
+  // line the program prints before the first frame still ends properly.
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(fd_, TCSANOW, &raw);
+}
+
+void TtyFrontend::ReadTerminalSize() {
+  winsize size{};
+  int columns = kTermColumns, rows = kTermRows;
+  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    columns = size.ws_col;
+    rows = size.ws_row;
+  }
+  encoder_.SetTerminalSize(columns, rows);
+}
+
+void TtyFrontend::Write(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size() && !hung_up_) {
+    const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd_, POLLOUT, 0};
+      if (poll(&p, 1, 2000) <= 0) {
+        encoder_.Invalidate();  // the terminal does not read: what it shows is unknown
+        return;
+      }
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      hung_up_ = true;
+    }
+  }
+}
+
+void TtyFrontend::Present(pc::Machine& machine, bool force) {
+  if (suspended_ || shut_down_ || hung_up_) return;
+  if (guard_.DrainResizes()) {
+    ReadTerminalSize();
+    force = true;
+  }
+  if (!entered_) {
+    // A line the program printed during its start-up stays on the normal screen.
+    std::fflush(stdout);
+    Write(EnterSequence(encoder_.Options()));
+    guard_.SetLeave(LeaveSequence(encoder_.Options()));
+    entered_ = true;
+    encoder_.Invalidate();
+    force = true;
+  }
+  TermFrame frame = CaptureTermFrame(machine, encoder_.Options().colors, BlinkVisible(machine.FrameCount()));
+  if (!force && have_shown_ && frame.SamePicture(shown_)) return;
+  int queued = 0;
+  if (!force && ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > kMaxQueuedOutput) return;
+  out_.clear();
+  encoder_.Encode(frame, out_);
+  if (!out_.empty()) Write(out_);
+  shown_ = frame;
+  have_shown_ = true;
+}
+
+void TtyFrontend::OnFrame(pc::Machine& machine) { Present(machine, false); }
+
+void TtyFrontend::ReadInput(pc::Machine& machine) {
+  if (suspended_ || shut_down_ || hung_up_) return;
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      input_.append(buffer, static_cast<std::size_t>(n));
+      last_input_ = machine.Now();
+      if (input_.size() > 64 * 1024) break;  // a huge paste: decode some first
+      continue;
+    }
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+      // The terminal is gone; end the program as a hang-up would.
+      hung_up_ = true;
+      machine.RequestStop(128 + SIGHUP);
+    }
+    break;
+  }
+}
+
+void TtyFrontend::DecodeInput(pc::Machine& machine) {
+  const bool quiet = machine.Now() - last_input_ >= kEscTimeout;
+  std::size_t used = 0;
+  pc::BiosKeyboard& keyboard = machine.Keyboard();
+  while (used < input_.size() && keyboard.Size() < pc::BiosKeyboard::kCapacity) {
+    const DecodedKey key = DecodeTerminalKey(std::string_view(input_).substr(used), quiet);
+    if (key.kind == DecodedKey::Kind::NeedMore) break;
+    if (key.kind == DecodedKey::Kind::Key) keyboard.Push(key.key);
+    used += key.length;
+  }
+  // Keys past a full BIOS buffer stay here until the program reads some.
+  input_.erase(0, used);
+}
+
+void TtyFrontend::OnKeyLook(pc::Machine& machine) {
+  ReadInput(machine);
+  if (!input_.empty()) DecodeInput(machine);
+}
+
+pc::Nanos TtyFrontend::WakeTime(pc::Machine& machine, pc::Nanos deadline, bool blocking) const {
+  const pc::Nanos now = machine.Now();
+  pc::Nanos wake = deadline;
+  if (blocking) {
+    // The program sleeps in a key read: only the blink phase (and the timer tick, when
+    // something hooks it) can change anything before a key comes.
+    wake = std::max(deadline, now + kLongestKeyWait);
+    if (have_shown_ && shown_.has_blinking && machine.BlinkEnabled()) {
+      const std::uint64_t next_phase = (machine.FrameCount() / 16 + 1) * 16;
+      wake = std::min(wake, pc::kRetraceLength + (next_phase - 1) * pc::kFramePeriod);
+    }
+    if (machine.TickHooked()) wake = std::min(wake, (now / pc::kTickPeriod + 1) * pc::kTickPeriod);
+    wake = std::max(wake, deadline);
+  }
+  if (!input_.empty()) wake = std::min(wake, last_input_ + kEscTimeout);
+  return wake;
+}
+
+void TtyFrontend::WaitForKey(pc::Machine& machine, pc::Nanos deadline, bool blocking) {
+  if (suspended_ || shut_down_ || hung_up_) {
+    machine.GetClock().SleepUntil(deadline);
+    return;
+  }
+  const pc::Nanos wake = WakeTime(machine, deadline, blocking);
+  // Sleeping past the next frame: show what the program drew since the last one first.
+  if (wake > deadline) Present(machine, false);
+  const pc::Nanos now = machine.Now();
+  if (now >= wake) {
+    OnKeyLook(machine);
+    return;
+  }
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {guard_.ResizeFd(), POLLIN, 0}};
+  const timespec timeout = ToTimespec(wake - now);
+  const int ready = ppoll(fds, 2, &timeout, nullptr);
+  if (ready <= 0) {  // the timeout, or a signal (a stop request): back to the caller
+    if (!input_.empty()) DecodeInput(machine);  // the Esc timeout may have passed
+    return;
+  }
+  if (fds[1].revents & POLLIN) Present(machine, true);
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) OnKeyLook(machine);
+}
+
+void TtyFrontend::TakeForeground() {
+  // A child with job control may have left its own process group in the foreground;
+  // asking for it back from the background would stop us with SIGTTOU.
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &previous);
+  if (tcgetpgrp(fd_) != getpgrp()) tcsetpgrp(fd_, getpgrp());
+  sigaction(SIGTTOU, &previous, nullptr);
+}
+
+void TtyFrontend::Suspend(pc::Machine&) {
+  if (suspended_ || shut_down_) return;
+  if (entered_) Write(LeaveSequence(encoder_.Options()));
+  entered_ = false;
+  guard_.SetLeave({});
+  tcsetattr(fd_, TCSADRAIN, &original_);
+  suspended_ = true;
+}
+
+void TtyFrontend::Resume(pc::Machine& machine) {
+  if (!suspended_ || shut_down_) return;
+  suspended_ = false;
+  TakeForeground();
+  termios now{};
+  if (tcgetattr(fd_, &now) == 0) {
+    original_ = now;  // what the child left is what the user now has
+    guard_.SetOriginal(original_);
+  }
+  SetRawMode();
+  tcflush(fd_, TCIFLUSH);  // keys typed for the child are not ours
+  input_.clear();
+  ReadTerminalSize();
+  guard_.DrainResizes();
+  Present(machine, true);
+}
+
+void TtyFrontend::Shutdown(pc::Machine&) {
+  if (shut_down_) return;
+  shut_down_ = true;
+  if (!suspended_) {
+    if (entered_) Write(LeaveSequence(encoder_.Options()));
+    entered_ = false;
+    tcsetattr(fd_, TCSAFLUSH, &original_);
+  }
+  guard_.Disarm();
+}
+
+std::unique_ptr<pc::Frontend> CreateTtyFrontend(pc::Machine&, const pc::PlatformOptions& options,
+                                                std::string& error) {
+  return TtyFrontend::Open(options, error);
+}
+
+}  // namespace frontend

@@ -1,0 +1,71 @@
+// The window display: an SDL2 window that shows the composed VGA picture each frame the
+// machine ends (70.086 Hz on its clock) and feeds SDL's keys into the BIOS buffer.
+// SDL's video is started only here, so programs and tests without a display never touch it.
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "frontend/compose.h"
+#include "frontend/font.h"
+#include "frontend/window_layout.h"
+#include "pc/frontend.h"
+#include "pc/machine.h"
+#include "pc/platform_options.h"
+
+namespace frontend {
+
+class WindowFrontend final : public pc::Frontend {
+ public:
+  // Null with a message in `error` when there is no font or no display.
+  static std::unique_ptr<WindowFrontend> Open(pc::Machine& machine, const pc::PlatformOptions& options,
+                                              const std::string& title, std::string& error);
+  ~WindowFrontend() override;
+
+  void OnFrame(pc::Machine& machine) override;
+  void OnKeyLook(pc::Machine& machine) override;
+  void Idle(pc::Machine& machine, pc::Nanos deadline) override;
+  void WaitForKey(pc::Machine& machine, pc::Nanos deadline, bool blocking) override;
+  void Suspend(pc::Machine& machine) override;
+  void Resume(pc::Machine& machine) override;
+  void Shutdown(pc::Machine& machine) override;
+
+  // For tests: read back the window's pixels at the next presented frame.
+  void CaptureNextFrame() { capture_requested_ = true; }
+  // The pixels captured (empty until a frame was captured).
+  const Image& Captured() const { return captured_; }
+  // The picture last composed.
+  const Image& Composed() const { return shown_; }
+  SDL_Window* Window() const { return window_; }
+
+ private:
+  WindowFrontend(std::unique_ptr<Font> font, int dots, bool four_by_three);
+  bool Start(const std::string& title, std::string& error);
+  void Close();
+  // Handles waiting SDL events; true when one of them put a key in the BIOS buffer.
+  bool Pump(pc::Machine& machine);
+  void HandleEvent(pc::Machine& machine, const SDL_Event& event, bool& key_added);
+  void Present();
+  // Waits for SDL events or the deadline on the machine's clock (keys: stop at a key).
+  void WaitUntil(pc::Machine& machine, pc::Nanos deadline, bool until_key);
+
+  std::unique_ptr<Font> font_;
+  Composer composer_;
+  bool four_by_three_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* picture_ = nullptr;    // the composed picture, streamed each frame
+  SDL_Texture* prescaled_ = nullptr;  // its integer nearest-neighbour multiple, for the linear pass
+  int prescaled_width_ = 0, prescaled_height_ = 0;
+  bool video_started_ = false;
+  bool suspended_ = false;
+  bool dirty_ = true;  // the window needs painting even if the picture is unchanged
+  Image composing_, shown_;
+  bool capture_requested_ = false;
+  Image captured_;
+  pc::Nanos last_pump_ = 0;
+  bool pumped_once_ = false;
+};
+
+}  // namespace frontend

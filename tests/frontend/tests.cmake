@@ -1,0 +1,23 @@
+# ---- terminal frontend (tty) -------------------------------------------------------
+# Deferred to the end of tests/CMakeLists.txt, which defines vorla_testprog after
+# including this file.
+function(vorla_tty_test_setup)
+  # The encoder tests run the output through libvterm, an in-process terminal.
+  if(TARGET frontend_tests AND TARGET PkgConfig::VTERM)
+    target_link_libraries(frontend_tests PRIVATE PkgConfig::VTERM)
+    target_compile_definitions(frontend_tests PRIVATE VORLA_HAVE_VTERM=1)
+  endif()
+  if(TARGET vorla_testprog)
+    if(TARGET frontend_tests)
+      # The tmux end-to-end test runs the test program in a real terminal.
+      add_dependencies(frontend_tests vorla_testprog)
+      target_compile_definitions(frontend_tests PRIVATE VORLA_TESTPROG="$<TARGET_FILE:vorla_testprog>")
+    endif()
+    # While the launcher refers to the frontend factories weakly, nothing pulls the
+    # terminal frontend out of the archive: ask for it by name.
+    target_link_options(vorla_testprog PRIVATE
+      "LINKER:--undefined=_ZN8frontend17CreateTtyFrontendERN2pc7MachineERKNS0_15PlatformOptionsERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE")
+  endif()
+endfunction()
+cmake_language(DEFER CALL vorla_tty_test_setup)
+# ---- end of terminal frontend block ------------------------------------------------
