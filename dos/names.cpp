@@ -1,6 +1,7 @@
 #include "dos/names.h"
 
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "pc/cp437.h"
@@ -98,6 +99,10 @@ std::vector<std::string> AssignShortNames(const std::vector<std::string>& sorted
   std::vector<std::string> cp437(sorted_host_names.size());
   std::unordered_set<std::string> taken;
   taken.reserve(sorted_host_names.size() * 2);
+  // The next number worth trying per start of BASE and EXT (a candidate uses at most six
+  // characters of BASE): every lower one is taken for good, so a folder of many similar
+  // long names costs no search from 1 each time.
+  std::unordered_map<std::string, unsigned> next_number;
   // Names that already fit keep their form first, so no generated name can take it.
   for (std::size_t i = 0; i < sorted_host_names.size(); ++i) {
     bool ascii = true;
@@ -124,12 +129,14 @@ std::vector<std::string> AssignShortNames(const std::vector<std::string>& sorted
       else if (c != ' ') ext += '_';
     }
     if (base.empty()) base = "_";
-    for (unsigned n = 1;; ++n) {
+    unsigned& n = next_number.try_emplace(base.substr(0, 6) + "." + ext, 1).first->second;
+    for (;; ++n) {
       std::string suffix = "~" + std::to_string(n);
       std::string candidate = base.substr(0, 8 - suffix.size()) + suffix;
       if (!ext.empty()) candidate += "." + ext;
       if (taken.insert(candidate).second) {
         names[i] = std::move(candidate);
+        ++n;
         break;
       }
     }

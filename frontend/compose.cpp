@@ -90,4 +90,26 @@ void Composer::Compose(const pc::Machine& machine, Image& image) const {
   }
 }
 
+void Composer::Inputs(const pc::Machine& machine, std::vector<std::uint8_t>& inputs) const {
+  inputs.clear();
+  const pc::Crtc& crtc = machine.GetCrtc();
+  const int rows = (kScreenLines + crtc.PresetRowScan() + kGlyphLines - 1) / kGlyphLines;
+  for (std::uint8_t r : {pc::Crtc::kPresetRowScan, pc::Crtc::kCursorStart, pc::Crtc::kCursorEnd, pc::Crtc::kStartHigh,
+                         pc::Crtc::kStartLow, pc::Crtc::kCursorHigh, pc::Crtc::kCursorLow}) {
+    inputs.push_back(crtc.Register(r));
+  }
+  inputs.push_back(static_cast<std::uint8_t>(machine.BlinkEnabled() << 2 |
+                                             machine.GetAttributeController().LineGraphics() << 1));
+  inputs.push_back(static_cast<std::uint8_t>(AttributeBlinkVisible(machine.FrameCount()) << 1 |
+                                             CursorBlinkVisible(machine.FrameCount())));
+  for (int i = 0; i < 16; ++i) {
+    const pc::Rgb rgb = machine.ColourRgb(static_cast<std::uint8_t>(i));
+    inputs.insert(inputs.end(), {rgb.r, rgb.g, rgb.b});
+  }
+  const std::size_t first = crtc.StartAddress();
+  const std::size_t cells = pc::kVideoBytes / 2;
+  const std::size_t end = std::min(cells, first + static_cast<std::size_t>(rows) * 80);
+  if (first < end) inputs.insert(inputs.end(), machine.Video() + first * 2, machine.Video() + end * 2);
+}
+
 }  // namespace frontend

@@ -35,6 +35,9 @@ class Composer {
 
   // The frame the machine shows now (blink phases from its frame count).
   void Compose(const pc::Machine& machine, Image& image) const;
+  // Everything Compose reads, in a few kilobytes: equal inputs give an equal picture, so
+  // a display can skip frames in which nothing changed.
+  void Inputs(const pc::Machine& machine, std::vector<std::uint8_t>& inputs) const;
 
  private:
   const Font& font_;

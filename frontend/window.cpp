@@ -167,9 +167,11 @@ void WindowFrontend::WaitForKey(pc::Machine& machine, pc::Nanos deadline, bool) 
 void WindowFrontend::OnFrame(pc::Machine& machine) {
   if (suspended_ || !video_started_) return;
   Pump(machine);
-  composer_.Compose(machine, composing_);
-  if (composing_ != shown_) {
-    std::swap(composing_, shown_);
+  // Most frames show what the last one showed; then there is nothing to draw.
+  composer_.Inputs(machine, inputs_);
+  if (inputs_ != shown_inputs_ || shown_.pixels.empty()) {
+    std::swap(inputs_, shown_inputs_);
+    composer_.Compose(machine, shown_);
     dirty_ = true;
   }
   if (dirty_ || capture_requested_) Present();

@@ -61,7 +61,8 @@ class WindowFrontend final : public pc::Frontend {
   bool video_started_ = false;
   bool suspended_ = false;
   bool dirty_ = true;  // the window needs painting even if the picture is unchanged
-  Image composing_, shown_;
+  Image shown_;
+  std::vector<std::uint8_t> inputs_, shown_inputs_;  // what shown_ was composed from
   bool capture_requested_ = false;
   Image captured_;
   pc::Nanos last_pump_ = 0;

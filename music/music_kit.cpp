@@ -165,14 +165,15 @@ void MusicKit::TickLocked() {
   }
   if (fading_ && tap_.Fade() < OplTap::kMaxFade) tap_.SetFade(tap_.Fade() + 1);
 
-  tap_.ForgetStarts();
   const HscSong::Played played = song_.Tick();
   if (played.row) {
     status_.bytes[KitStatus::kOrderPosition] = played.order;
     status_.bytes[KitStatus::kPattern] = played.pattern;
     status_.bytes[KitStatus::kRow] = played.position_row;
   }
+  // Notes started by this tick, and by a program's own writes since the last one.
   const std::uint16_t starts = tap_.Starts();
+  tap_.ForgetStarts();
   for (int c = 0; c < kChannels; ++c) {
     if (starts & (1u << c)) status_.bytes[KitStatus::kFirstLevel + c] = tap_.StartLevel(c);
   }

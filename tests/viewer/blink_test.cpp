@@ -20,6 +20,7 @@ class BlinkTest : public ::testing::Test {
  protected:
   void Use(pc::Adapter adapter) {
     machine = pc::Machine::Virtual(adapter);
+    writes.clear();
     machine->SetPortTracer([this](pc::Nanos, std::uint16_t port, std::uint16_t value, int) {
       writes.push_back({port, value});
     });

@@ -54,10 +54,11 @@ inline std::string SauceBytes(std::string_view title, std::string_view author) {
 }
 
 struct DosOver {
-  explicit DosOver(const TempFolder& folder) {
+  explicit DosOver(const TempFolder& folder) : DosOver(folder.Path()) {}
+  explicit DosOver(const std::filesystem::path& folder) {
     dos::HostSetup host;
-    host.drives = {{'C', folder.Path().string()}};
-    host.start_folder = folder.Path().string();
+    host.drives = {{'C', folder.string()}};
+    host.start_folder = folder.string();
     host.clock = [] { return dos::LocalDateTime{}; };
     dos = std::make_unique<dos::Dos>(*machine, std::move(host));
   }

@@ -53,9 +53,13 @@ TEST_F(CatalogTest, DirectoriesThenFilesThenDrivesEachInByteOrder) {
   EXPECT_EQ(NamesOf(EntryKind::PlainFile).size(), 6u);
   EXPECT_EQ(NamesOf(EntryKind::DriveEntry), (std::vector<std::string>{"A:", "B:", "C:"}));
   for (int i = 0; i < catalog.CatalogCount; ++i) {
-    if (catalog[i].Kind == EntryKind::PlainFile) EXPECT_EQ(catalog[i].SauceProbed, 0);
+    if (catalog[i].Kind == EntryKind::PlainFile) {
+      EXPECT_EQ(catalog[i].SauceProbed, 0);
+    }
   }
-  for (std::size_t i = catalog.CatalogCount; i < kCatalogSlots; ++i) EXPECT_EQ(catalog[i].Kind, EntryKind::EmptySlot);
+  for (std::size_t i = catalog.CatalogCount; i < kCatalogSlots; ++i) {
+    EXPECT_EQ(catalog[i].Kind, EntryKind::EmptySlot);
+  }
 }
 
 TEST_F(CatalogTest, SubdirectoryListsParentFirst) {
@@ -80,6 +84,15 @@ TEST_F(CatalogTest, ReadOnlyFilesAreListed) {
   std::filesystem::permissions(folder.Path() / "RO.ANS", std::filesystem::perms::owner_read);
   Scan("*.*", 'A');
   EXPECT_EQ(Names(), (std::vector<std::string>{"RO.ANS", "A:"}));
+}
+
+TEST_F(CatalogTest, HiddenAndSpecialEntriesAreNotListed) {
+  folder.File(".HIDDEN");
+  folder.Directory(".HIDDIR");
+  ASSERT_EQ(mkfifo((folder.Path() / "PIPE.ANS").c_str(), 0644), 0);  // a system entry to DOS
+  folder.File("SEEN.ANS");
+  Scan("*.*", 'A');
+  EXPECT_EQ(Names(), (std::vector<std::string>{"SEEN.ANS", "A:"}));
 }
 
 TEST_F(CatalogTest, EmptyFolderGivesDrivesAlone) {
@@ -154,9 +167,10 @@ TEST(ShiftEntriesDown, MovesEverySlotFromPUpByOne) {
   EXPECT_EQ(catalog[4].Name.View(), "3");
   EXPECT_EQ(catalog[100].Name.View(), "99");
   EXPECT_EQ(catalog[255].Name.View(), "254");  // the old slot 255 is lost
-  ShiftEntriesDown(catalog, 254);
-  EXPECT_EQ(catalog[255].Name.View(), "254");
-  EXPECT_EQ(catalog[254].Name.View(), "254");
+  ShiftEntriesDown(catalog, 254);  // the highest p: one copy, 254 to 255
+  EXPECT_EQ(catalog[255].Name.View(), "253");
+  EXPECT_EQ(catalog[254].Name.View(), "253");
+  EXPECT_EQ(catalog[253].Name.View(), "252");
 }
 
 // ---------------------------------------------------------------- SAUCE probe
@@ -237,6 +251,38 @@ TEST_F(CatalogTest, NameThatIsNoLongerAFileStaysPlain) {
   ProbeSauce(catalog[0], *env.dos);
   EXPECT_EQ(catalog[0].Kind, EntryKind::PlainFile);
   EXPECT_EQ(catalog[0].SauceProbed, 1);
+}
+
+TEST_F(CatalogTest, NameThatBecameAFifoStaysPlainWithoutBlocking) {
+  folder.File("ODD.ANS", "x" + kRecord);
+  Scan("*.*", 'A');
+  std::filesystem::remove(folder.Path() / "ODD.ANS");
+  ASSERT_EQ(mkfifo((folder.Path() / "ODD.ANS").c_str(), 0644), 0);
+  ProbeSauce(catalog[0], *env.dos);
+  EXPECT_EQ(catalog[0].Kind, EntryKind::PlainFile);
+  EXPECT_EQ(catalog[0].SauceProbed, 1);
+}
+
+TEST(SauceProbeFailure, ShortReadOfAnOpenFileStopsTheProgram) {
+  // Kernel attribute files report 4096 bytes but hold a few: the 128-byte read at the
+  // end comes back empty.
+  const std::filesystem::path folder = "/sys/power";
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(folder / "state", error) ||
+      std::filesystem::file_size(folder / "state", error) <= 128) {
+    GTEST_SKIP() << "no kernel attribute file to read";
+  }
+  DosOver env(folder);
+  Catalog catalog;
+  ScanCatalog(catalog, *env.dos, "STATE", 'A');
+  ASSERT_EQ(catalog[0].Name.View(), "STATE");
+  try {
+    ProbeSauce(catalog[0], *env.dos);
+    ADD_FAILURE() << "the probe went on";
+  } catch (const pc::RuntimeStop& stop) {
+    EXPECT_EQ(stop.code, 100);
+    EXPECT_EQ(pc::RuntimeErrorReport(stop), "Runtime error 100 at ProbeSauce read");
+  }
 }
 
 TEST_F(CatalogTest, OnlyUnprobedPlainFilesAreProbed) {

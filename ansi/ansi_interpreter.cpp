@@ -1,0 +1,249 @@
+#include "ansi/ansi_interpreter.h"
+
+namespace ansi {
+namespace {
+
+constexpr std::uint8_t kEsc = 27;
+constexpr unsigned kBellTone = 2000;
+constexpr unsigned kBellMs = 75;
+constexpr std::int32_t kScreenRows = 25;
+constexpr std::int32_t kColumns = 80;
+
+// ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white) as PC colours.
+constexpr std::uint8_t kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool IsParameterChar(std::uint8_t c) { return (c >= '0' && c <= '9') || c == ';'; }
+
+bool IsFinalLetter(std::uint8_t c) {
+  switch (c) {
+    case 'A': case 'B': case 'C': case 'D': case 'H': case 'f':
+    case 'J': case 'K': case 'm': case 's': case 'u':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+AnsiInterpreter::AnsiInterpreter(console::Console& console)
+    : console_(console), surface_(console.Machine().Video()) {}
+
+void AnsiInterpreter::AnsiWriteString(std::string_view text) {
+  for (char c : text) AnsiWriteChar(static_cast<std::uint8_t>(c));
+}
+
+void AnsiInterpreter::AnsiSetCursor(std::uint8_t column, std::uint8_t row) {
+  AnsiCursorColumn = column;
+  AnsiCursorRow = row;
+}
+
+void AnsiInterpreter::EndSequence() {
+  State = ParseState::Ground;
+  AnsiParameterText.Clear();
+}
+
+void AnsiInterpreter::AnsiWriteChar(std::uint8_t c) {
+  switch (State) {
+    case ParseState::Ground:
+      if (c == kEsc) {
+        State = ParseState::Escape;
+      } else if (c == 9) {
+        Tab();
+      } else {
+        Output(c);
+      }
+      return;
+    case ParseState::Escape:
+      if (c == '[') {
+        AnsiParameterText.Clear();
+        State = ParseState::Parameters;
+      } else {
+        State = ParseState::Ground;  // the ESC and this character vanish
+      }
+      return;
+    case ParseState::Parameters:
+      if (IsParameterChar(c)) {
+        AnsiParameterText.Append(static_cast<char>(c));  // a 256th character is dropped
+      } else if (c == '?') {
+        // private-mode marker: ignored
+      } else if (IsFinalLetter(c)) {
+        FinalLetter(c);
+        EndSequence();
+      } else {
+        EndSequence();
+      }
+      return;
+  }
+}
+
+std::int16_t AnsiInterpreter::TakeParameter() {
+  const std::string_view text = AnsiParameterText.View();
+  const std::size_t semicolon = text.find(';');
+  const std::string_view digits = text.substr(0, semicolon);
+  // Read modulo 65 536 digit by digit, so any number of digits stays well defined.
+  std::uint16_t value = 0;
+  for (char d : digits) value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(d - '0'));
+  if (semicolon == std::string_view::npos) {
+    AnsiParameterText.Clear();
+  } else {
+    // The rest moves to the front; copying forwards within the buffer is safe.
+    AnsiParameterText.Assign(text.substr(semicolon + 1));
+  }
+  return static_cast<std::int16_t>(value);
+}
+
+void AnsiInterpreter::Output(std::uint8_t c) {
+  std::uint8_t& attribute = console_.TextAttribute;
+  switch (c) {
+    case 7:
+      console_.SpeakerTone(kBellTone);
+      console_.WaitMs(kBellMs);
+      console_.SpeakerOff();
+      break;
+    case 8:
+      Backspace();
+      break;
+    case 10:
+      attribute &= 0x8F;
+      ++AnsiCursorRow;
+      break;
+    case 11:
+      AnsiCursorColumn = 1;
+      AnsiCursorRow = 1;
+      break;
+    case 12:
+      attribute &= 0x8F;
+      AnsiCursorColumn = 1;
+      AnsiCursorRow = 1;
+      break;
+    case 13:
+      attribute &= 0x8F;
+      AnsiCursorColumn = 1;
+      break;
+    default:
+      PutCell(AnsiCursorColumn, AnsiCursorRow, c);
+      if (++AnsiCursorColumn == kColumns + 1) {
+        AnsiCursorColumn = 1;
+        ++AnsiCursorRow;
+      }
+      break;
+  }
+  if (AnsiCursorRow > VirtualHeight) VirtualHeight = AnsiCursorRow;
+}
+
+void AnsiInterpreter::Backspace() {
+  if (AnsiCursorColumn > 1) {
+    --AnsiCursorColumn;
+  } else if (AnsiCursorRow > 1) {
+    AnsiCursorColumn = kColumns;
+    --AnsiCursorRow;
+  } else {
+    return;
+  }
+  PutCell(AnsiCursorColumn, AnsiCursorRow, ' ');
+}
+
+void AnsiInterpreter::Tab() {
+  const std::int32_t column = AnsiCursorColumn;
+  const std::int32_t row = AnsiCursorRow;
+  if (column < kColumns) {
+    AnsiSetCursor(static_cast<std::uint8_t>((column / 8 + 1) * 8), static_cast<std::uint8_t>(row));
+  } else {
+    AnsiSetCursor(1, static_cast<std::uint8_t>(row + 1));
+  }
+}
+
+void AnsiInterpreter::FinalLetter(std::uint8_t letter) {
+  const std::int32_t column = AnsiCursorColumn;
+  const std::int32_t row = AnsiCursorRow;
+  // A count whose parameter is 0 (or missing) means 1.
+  auto count = [this] {
+    const std::int32_t n = TakeParameter();
+    return n == 0 ? 1 : n;
+  };
+  auto set = [this](std::int32_t new_column, std::int32_t new_row) {
+    AnsiSetCursor(static_cast<std::uint8_t>(new_column), static_cast<std::uint8_t>(new_row));
+  };
+  switch (letter) {
+    case 'H':
+    case 'f': {
+      std::int32_t new_row = TakeParameter();
+      std::int32_t new_column = TakeParameter();
+      if (new_row == 0) new_row = 1;
+      if (new_column == 0) new_column = 1;
+      if (new_row > kScreenRows) new_row = kScreenRows;
+      if (new_column > kColumns) new_column = kColumns;
+      set(new_column, new_row);
+      break;
+    }
+    case 'A': {
+      std::int32_t new_row = row - count();
+      if (new_row < 1) new_row = 1;
+      set(column, new_row);
+      break;
+    }
+    case 'B': {
+      std::int32_t new_row = row + count();
+      if (new_row > kScreenRows) new_row = kScreenRows;
+      set(column, new_row);
+      break;
+    }
+    case 'C': {
+      std::int32_t new_column = column + count();
+      if (new_column > kColumns) new_column = kColumns;
+      set(new_column, row);
+      break;
+    }
+    case 'D': {
+      std::int32_t new_column = column - count();
+      if (new_column < 1) new_column = 1;
+      set(new_column, row);
+      break;
+    }
+    case 'J':
+      // The console window is the whole screen while a picture is drawn: rows 1-25.
+      console_.ClearWindow();
+      AnsiSetCursor(1, 1);
+      break;
+    case 'K':
+      for (std::int32_t x = column; x <= kColumns; ++x) PutCell(x, row, ' ');
+      break;
+    case 'm':
+      SelectGraphicRendition();
+      break;
+    case 's':
+      AnsiSavedColumn = static_cast<std::uint8_t>(column);
+      AnsiSavedRow = static_cast<std::uint8_t>(row);
+      break;
+    case 'u':
+      AnsiSetCursor(AnsiSavedColumn, AnsiSavedRow);
+      break;
+    default:
+      break;
+  }
+}
+
+void AnsiInterpreter::SelectGraphicRendition() {
+  std::uint8_t& attribute = console_.TextAttribute;
+  if (AnsiParameterText.Empty()) AnsiParameterText = "0";
+  while (!AnsiParameterText.Empty()) {
+    const std::int16_t code = TakeParameter();
+    if (code == 0) {
+      attribute = 0x07;
+    } else if (code == 1) {
+      attribute |= 0x08;
+    } else if (code == 5) {
+      attribute |= 0x80;
+    } else if (code == 7) {
+      const std::uint8_t a = attribute & 0xF7;
+      attribute = static_cast<std::uint8_t>((a & 0x80) | ((a & 0x07) << 4) | ((a & 0x70) >> 4));
+    } else if (code >= 30 && code <= 37) {
+      attribute = static_cast<std::uint8_t>((attribute & 0xF8) | kPcColour[code - 30]);
+    } else if (code >= 40 && code <= 47) {
+      attribute = static_cast<std::uint8_t>((attribute & 0x8F) | (kPcColour[code - 40] << 4));
+    }
+  }
+}
+
+}  // namespace ansi

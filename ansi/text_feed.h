@@ -1,0 +1,74 @@
+// Feeds an art file, read as text, to the interpreter the way the viewer does: in runs
+// (tokens) of at most 255 characters that end after a blank, after an "m" or at a line
+// end, with every line break of the file moving the cursor to column 1 of the next row
+// without passing through the interpreter. The viewer reads through DOS; the screen
+// compiler and the benchmarks read from memory.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "ansi/ansi_interpreter.h"
+
+namespace ansi {
+
+inline constexpr std::size_t kTokenLimit = 255;
+// No token starts once the picture is this many rows tall.
+inline constexpr std::uint16_t kFeedHeightLimit = 255;
+
+// Source: bool AtEnd(), bool AtLineEnd(), std::uint8_t ReadChar(), void SkipLineBreak(),
+// with the text file's rules: the text ends at the first Ctrl-Z, a line ends at CR.
+// after_token() runs after each token has been drawn.
+template <class Source, class AfterToken>
+void FeedText(AnsiInterpreter& ansi, Source& source, AfterToken&& after_token) {
+  std::array<char, kTokenLimit> token;
+  while (!source.AtEnd() && ansi.VirtualHeight < kFeedHeightLimit) {
+    std::size_t length = 0;
+    for (;;) {
+      const std::uint8_t c = source.ReadChar();
+      if (c != 12 && length < kTokenLimit) token[length++] = static_cast<char>(c);  // form feeds never reach it
+      if (source.AtLineEnd() || c == ' ' || c == 'm') break;
+    }
+    ansi.AnsiWriteString(std::string_view(token.data(), length));
+    after_token();
+    if (source.AtLineEnd() && !source.AtEnd()) {
+      source.SkipLineBreak();
+      ++ansi.AnsiCursorRow;
+      ansi.AnsiCursorColumn = 1;
+    }
+  }
+}
+
+template <class Source>
+void FeedText(AnsiInterpreter& ansi, Source& source) {
+  FeedText(ansi, source, [] {});
+}
+
+// A text held in memory, with the text file's rules.
+class MemoryText {
+ public:
+  explicit MemoryText(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  explicit MemoryText(std::string_view text)
+      : bytes_(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) {}
+
+  bool AtEnd() const { return pos_ >= bytes_.size() || bytes_[pos_] == kCtrlZ; }
+  bool AtLineEnd() const { return AtEnd() || bytes_[pos_] == kCr; }
+  std::uint8_t ReadChar() { return AtEnd() ? kCtrlZ : bytes_[pos_++]; }
+  void SkipLineBreak() {
+    while (!AtEnd()) {
+      if (bytes_[pos_++] == kCr) break;
+    }
+    if (pos_ < bytes_.size() && bytes_[pos_] == kLf) ++pos_;
+  }
+  // Bytes taken so far, for error positions.
+  std::size_t Position() const { return pos_; }
+
+ private:
+  static constexpr std::uint8_t kCtrlZ = 26, kCr = 13, kLf = 10;
+  std::span<const std::uint8_t> bytes_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace ansi

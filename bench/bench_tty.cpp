@@ -1,0 +1,177 @@
+// libs: vorla_frontend vorla_console
+// Terminal frontend: bytes and time to encode typical frames, and the CPU a program
+// idling in a key read costs (run in a pseudo-terminal for 10 s).
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "frontend/launcher.h"
+#include "frontend/term_frame.h"
+#include "frontend/term_output.h"
+#include "pc/machine.h"
+
+namespace {
+
+using frontend::ColorMode;
+
+void PutCell(pc::Machine& machine, int row, int column, std::uint8_t ch, std::uint8_t attr) {
+  std::uint8_t* p = machine.Video() + (row * 80 + column) * 2;
+  p[0] = ch;
+  p[1] = attr;
+}
+
+// A picture like real art: shades and blocks in changing colours, 60 rows.
+void FillArt(pc::Machine& machine, int seed) {
+  for (int row = 0; row < 60; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      const int v = row * 7 + column * 3 + seed;
+      PutCell(machine, row, column, static_cast<std::uint8_t>(0xB0 + v % 4 + (v % 5 == 0 ? 0x2B : 0)),
+              static_cast<std::uint8_t>((v / 4) % 128));
+    }
+  }
+}
+
+void SetStartAddress(pc::Machine& machine, std::uint16_t cells) {
+  machine.Out16(0x3D4, static_cast<std::uint16_t>(0x0C | (cells & 0xFF00)));
+  machine.Out16(0x3D4, static_cast<std::uint16_t>(0x0D | (cells & 0xFF) << 8));
+}
+
+ColorMode ModeArg(const benchmark::State& state) {
+  return state.range(0) == 24 ? ColorMode::TrueColor : state.range(0) == 256 ? ColorMode::Palette256 : ColorMode::Ansi16;
+}
+
+// Encodes frames a and b alternately; every frame is the given kind of change.
+void EncodeAlternating(benchmark::State& state, const frontend::TermFrame& a, const frontend::TermFrame& b) {
+  frontend::TermOptions options;
+  options.colors = ModeArg(state);
+  frontend::TermEncoder encoder(options);
+  std::string out;
+  encoder.Encode(a, out);
+  std::size_t bytes = 0;
+  bool odd = false;
+  for (auto _ : state) {
+    out.clear();
+    encoder.Encode(odd ? a : b, out);
+    odd = !odd;
+    bytes += out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+
+void BM_EncodeFullScreenChange(benchmark::State& state) {
+  auto machine = pc::Machine::Virtual();
+  FillArt(*machine, 0);
+  const auto a = frontend::CaptureTermFrame(*machine, ModeArg(state), true);
+  FillArt(*machine, 1);
+  const auto b = frontend::CaptureTermFrame(*machine, ModeArg(state), true);
+  EncodeAlternating(state, a, b);
+}
+BENCHMARK(BM_EncodeFullScreenChange)->Arg(24)->Arg(256)->Arg(16);
+
+void BM_EncodeOneRowScroll(benchmark::State& state) {
+  auto machine = pc::Machine::Virtual();
+  FillArt(*machine, 0);
+  const auto a = frontend::CaptureTermFrame(*machine, ModeArg(state), true);
+  SetStartAddress(*machine, 80);
+  const auto b = frontend::CaptureTermFrame(*machine, ModeArg(state), true);
+  EncodeAlternating(state, a, b);
+}
+BENCHMARK(BM_EncodeOneRowScroll)->Arg(24)->Arg(256)->Arg(16);
+
+void BM_EncodeOneCellChange(benchmark::State& state) {
+  auto machine = pc::Machine::Virtual();
+  FillArt(*machine, 0);
+  const auto a = frontend::CaptureTermFrame(*machine, ModeArg(state), true);
+  PutCell(*machine, 12, 40, 'X', 0x4E);
+  const auto b = frontend::CaptureTermFrame(*machine, ModeArg(state), true);
+  EncodeAlternating(state, a, b);
+}
+BENCHMARK(BM_EncodeOneCellChange)->Arg(24)->Arg(256)->Arg(16);
+
+// Reading the screen out of the machine each frame (done before any encoding).
+void BM_CaptureFrame(benchmark::State& state) {
+  auto machine = pc::Machine::Virtual();
+  FillArt(*machine, 0);
+  for (auto _ : state) {
+    auto frame = frontend::CaptureTermFrame(*machine, ColorMode::TrueColor, true);
+    benchmark::DoNotOptimize(frame.cells.data());
+  }
+}
+BENCHMARK(BM_CaptureFrame);
+
+double ProcessCpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A program that draws a screen and then waits in a key read, in a pseudo-terminal;
+// range(0) = 1 puts a blinking cell on it (the wait then wakes at each blink phase).
+void BM_IdleKeyWaitCpu(benchmark::State& state) {
+  constexpr int kSeconds = 10;
+  for (auto _ : state) {
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid < 0) {
+      state.SkipWithError("no pseudo-terminal");
+      return;
+    }
+    if (pid == 0) {
+      setenv("TERM", "xterm-256color", 1);
+      pc::Machine machine(std::make_unique<pc::RealClock>());
+      FillArt(machine, 0);
+      if (state.range(0) == 0) {
+        for (int i = 1; i < 4000; i += 2) machine.Video()[i] &= 0x7F;
+      }
+      pc::PlatformOptions options;
+      std::string error;
+      auto tty = frontend::CreateTtyFrontend(machine, options, error);
+      if (!tty) _exit(3);
+      machine.SetFrontend(tty.get());
+      try {
+        machine.ReadKey();
+      } catch (...) {
+      }
+      _exit(0);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    char buffer[65536];
+    std::size_t drained = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(kSeconds)) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 100) > 0) {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        drained += static_cast<std::size_t>(n);
+      }
+    }
+    const double cpu = ProcessCpuSeconds(pid);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(master);
+    state.counters["cpu_ms_per_10s"] = cpu * 1000.0;
+    state.counters["cpu_percent"] = cpu * 100.0 / kSeconds;
+    state.counters["bytes_written"] = static_cast<double>(drained);
+  }
+}
+BENCHMARK(BM_IdleKeyWaitCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

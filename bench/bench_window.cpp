@@ -1,0 +1,135 @@
+// libs: vorla_frontend
+// The window's cost: composing one frame, and how evenly frames reach the screen during a
+// 10-second glide one scan line per frame on real time (under Xvfb, or SDL's offscreen
+// driver when there is no display).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "frontend/compose.h"
+#include "frontend/font.h"
+#include "frontend/window.h"
+#include "pc/clock.h"
+
+namespace {
+
+void FillPicture(pc::Machine& machine) {
+  std::uint8_t* video = machine.Video();
+  for (std::size_t cell = 0; cell < pc::kVideoBytes / 2; ++cell) {
+    video[cell * 2] = static_cast<std::uint8_t>(cell * 7 % 256);
+    video[cell * 2 + 1] = static_cast<std::uint8_t>(cell * 13 % 256);
+  }
+}
+
+void BM_ComposeFrame(benchmark::State& state) {
+  const int dots = static_cast<int>(state.range(0));
+  const int preset = static_cast<int>(state.range(1));
+  frontend::Font font;
+  std::string error;
+  if (!frontend::LoadVgaFont(dots, font, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  auto machine = pc::Machine::Virtual();
+  FillPicture(*machine);
+  machine->Out16(0x3D4, static_cast<std::uint16_t>(preset << 8 | 0x08));
+  const frontend::Composer composer(font, dots);
+  frontend::Image image;
+  for (auto _ : state) {
+    composer.Compose(*machine, image);
+    benchmark::DoNotOptimize(image.pixels.data());
+  }
+  state.SetLabel(std::to_string(dots) + "-dot, preset row scan " + std::to_string(preset));
+}
+BENCHMARK(BM_ComposeFrame)->Args({9, 0})->Args({9, 7})->Args({8, 0})->Unit(benchmark::kMicrosecond);
+
+// Records when each frame reaches the window, and what presenting it cost.
+class FrameRecorder final : public pc::Frontend {
+ public:
+  explicit FrameRecorder(frontend::WindowFrontend& window) : window_(window) {}
+  void OnFrame(pc::Machine& m) override {
+    const pc::Nanos start = m.Now();
+    window_.OnFrame(m);
+    frames_.push_back(start);
+    costs_.push_back(m.Now() - start);
+  }
+  void OnKeyLook(pc::Machine& m) override { window_.OnKeyLook(m); }
+  void Idle(pc::Machine& m, pc::Nanos deadline) override { window_.Idle(m, deadline); }
+  void WaitForKey(pc::Machine& m, pc::Nanos deadline, bool blocking) override {
+    window_.WaitForKey(m, deadline, blocking);
+  }
+  std::vector<pc::Nanos> frames_, costs_;
+
+ private:
+  frontend::WindowFrontend& window_;
+};
+
+double Percentile(std::vector<pc::Nanos> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t i = std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())));
+  return static_cast<double>(values[i]) / 1000.0;
+}
+
+// The viewer's way of moving the display: start address, then preset row scan inside
+// the retrace, one call per frame.
+void ScrollTo(pc::Machine& machine, unsigned position) {
+  const unsigned start = position / 16 * 80;
+  machine.Out16(0x3D4, static_cast<std::uint16_t>((start & 0xFF00) | 0x0C));
+  machine.Out16(0x3D4, static_cast<std::uint16_t>((start & 0xFF) << 8 | 0x0D));
+  while ((machine.In8(0x3DA) & 8) == 0) {
+  }
+  machine.Out16(0x3D4, static_cast<std::uint16_t>((position % 16) << 8 | 0x08));
+  while ((machine.In8(0x3DA) & 8) != 0) {
+  }
+}
+
+void BM_GlideFrameJitter(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  for (auto _ : state) {
+    pc::Machine machine(std::make_unique<pc::RealClock>());
+    FillPicture(machine);
+    pc::PlatformOptions options;
+    options.display = "window";
+    std::string error;
+    auto window = frontend::WindowFrontend::Open(machine, options, "bench_window", error);
+    if (!window) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    FrameRecorder recorder(*window);
+    machine.SetFrontend(&recorder);
+    const pc::Nanos end = machine.Now() + 10 * pc::kNanosPerSecond;
+    const unsigned bottom = (204 - 25) * 16;
+    for (unsigned i = 0; machine.Now() < end; ++i) {
+      const unsigned cycle = i % (2 * bottom);
+      ScrollTo(machine, cycle < bottom ? cycle : 2 * bottom - cycle);
+    }
+    machine.SetFrontend(nullptr);
+    window->Shutdown(machine);
+
+    std::vector<pc::Nanos> intervals;
+    for (std::size_t i = 1; i < recorder.frames_.size(); ++i) {
+      intervals.push_back(recorder.frames_[i] - recorder.frames_[i - 1]);
+    }
+    state.counters["frames"] = static_cast<double>(recorder.frames_.size());
+    state.counters["interval_p50_us"] = Percentile(intervals, 0.50);
+    state.counters["interval_p99_us"] = Percentile(intervals, 0.99);
+    state.counters["interval_max_us"] = Percentile(intervals, 1.0);
+    // How long after the end of its retrace each frame was shown.
+    std::vector<pc::Nanos> lateness;
+    for (pc::Nanos t : recorder.frames_) lateness.push_back((t + pc::kFramePeriod - pc::kRetraceLength) % pc::kFramePeriod);
+    state.counters["late_p50_us"] = Percentile(lateness, 0.50);
+    state.counters["late_p99_us"] = Percentile(lateness, 0.99);
+    state.counters["present_p50_us"] = Percentile(recorder.costs_, 0.50);
+    state.counters["present_p99_us"] = Percentile(recorder.costs_, 0.99);
+    state.SetLabel(std::getenv("DISPLAY") ? "X display" : "SDL offscreen");
+  }
+}
+BENCHMARK(BM_GlideFrameJitter)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
