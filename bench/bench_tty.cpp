@@ -28,13 +28,23 @@ void PutCell(pc::Machine& machine, int row, int column, std::uint8_t ch, std::ui
   p[1] = attr;
 }
 
-// A picture like real art: shades and blocks in changing colours, 60 rows.
+std::uint32_t Mix(std::uint32_t v) {
+  v ^= v >> 16;
+  v *= 0x7FEB352Du;
+  v ^= v >> 15;
+  v *= 0x846CA68Bu;
+  return v ^ (v >> 16);
+}
+
+// A picture like real art, with no repeating rows: shades and blocks, colours in runs
+// of 6 cells; each seed gives a different one.
 void FillArt(pc::Machine& machine, int seed) {
+  static constexpr std::uint8_t kGlyphs[] = {0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDF, 0x20, 0xC4};
   for (int row = 0; row < 60; ++row) {
     for (int column = 0; column < 80; ++column) {
-      const int v = row * 7 + column * 3 + seed;
-      PutCell(machine, row, column, static_cast<std::uint8_t>(0xB0 + v % 4 + (v % 5 == 0 ? 0x2B : 0)),
-              static_cast<std::uint8_t>((v / 4) % 128));
+      const std::uint32_t cell = Mix(static_cast<std::uint32_t>(seed * 100000 + row * 80 + column));
+      const std::uint32_t run = Mix(static_cast<std::uint32_t>(seed * 100000 + row * 80 + column / 6) + 7u);
+      PutCell(machine, row, column, kGlyphs[cell % 8], static_cast<std::uint8_t>(run % 128));
     }
   }
 }

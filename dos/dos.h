@@ -231,7 +231,8 @@ class Dos {
   // environment_segment. For COMMAND.COM: an empty tail starts the host shell in the
   // current directory's folder, "/c NAME ARGS" runs NAME (looked up as a DOS name in the
   // current directory) with an argument vector. 2 when the program or the host shell is
-  // missing, 8 when memory is short, 10 for a bad environment block.
+  // missing, 8 when memory is short, 10 for a bad environment block, 11 for a file this
+  // host cannot run (when it is named directly rather than through COMMAND.COM).
   int Exec(std::string_view program, std::string_view command_tail, std::uint16_t environment_segment);
   // The child's exit code of the last Exec (DOS 4Dh).
   int LastExitCode() const { return last_exit_code_; }

@@ -100,8 +100,6 @@ void Composer::Inputs(const pc::Machine& machine, std::vector<std::uint8_t>& inp
   }
   inputs.push_back(static_cast<std::uint8_t>(machine.BlinkEnabled() << 2 |
                                              machine.GetAttributeController().LineGraphics() << 1));
-  inputs.push_back(static_cast<std::uint8_t>(AttributeBlinkVisible(machine.FrameCount()) << 1 |
-                                             CursorBlinkVisible(machine.FrameCount())));
   for (int i = 0; i < 16; ++i) {
     const pc::Rgb rgb = machine.ColourRgb(static_cast<std::uint8_t>(i));
     inputs.insert(inputs.end(), {rgb.r, rgb.g, rgb.b});
@@ -109,7 +107,15 @@ void Composer::Inputs(const pc::Machine& machine, std::vector<std::uint8_t>& inp
   const std::size_t first = crtc.StartAddress();
   const std::size_t cells = pc::kVideoBytes / 2;
   const std::size_t end = std::min(cells, first + static_cast<std::size_t>(rows) * 80);
-  if (first < end) inputs.insert(inputs.end(), machine.Video() + first * 2, machine.Video() + end * 2);
+  bool any_blinking = false;
+  if (first < end) {
+    inputs.insert(inputs.end(), machine.Video() + first * 2, machine.Video() + end * 2);
+    for (std::size_t cell = first; cell < end; ++cell) any_blinking |= (machine.Video()[cell * 2 + 1] & 0x80) != 0;
+  }
+  // The blink phases matter only while something can blink.
+  const bool attribute_phase = machine.BlinkEnabled() && any_blinking && AttributeBlinkVisible(machine.FrameCount());
+  const bool cursor_phase = (crtc.CursorStart() & 0x20) == 0 && CursorBlinkVisible(machine.FrameCount());
+  inputs.push_back(static_cast<std::uint8_t>(attribute_phase << 1 | cursor_phase));
 }
 
 }  // namespace frontend

@@ -132,6 +132,12 @@ void TermEncoder::Encode(const TermFrame& frame, std::string& out) {
 }
 
 bool TermEncoder::TryScroll(const TermFrame& frame, std::string& out) {
+  int changed_rows = 0;
+  for (int r = 0; r < kTermRows; ++r) {
+    const std::size_t at = static_cast<std::size_t>(r * kTermColumns);
+    changed_rows += RowsEqual(&frame.cells[at], &shown_[at]) ? 0 : 1;
+  }
+  if (changed_rows < kScrollGain) return false;  // no scroll can save anything
   std::array<std::uint64_t, kTermRows> now{}, before{};
   for (int r = 0; r < kTermRows; ++r) {
     now[r] = RowHash(&frame.cells[static_cast<std::size_t>(r * kTermColumns)]);

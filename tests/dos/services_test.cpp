@@ -147,6 +147,18 @@ TEST(Environment, SystemSetupAddsTheInterpreterAndDriveC) {
   EXPECT_EQ(host.printer.kind, dos::PrinterSetup::Kind::File);
 }
 
+TEST(Environment, RealSetupStartsInTheHostFolder) {
+  auto machine = pc::Machine::Virtual();
+  dos::Dos dos(*machine, pc::PlatformOptions{});
+  char* cwd = getcwd(nullptr, 0);
+  ASSERT_NE(cwd, nullptr);
+  dos::Result<std::string> expected = dos.DosPathForHost(cwd);
+  std::free(cwd);
+  ASSERT_EQ(expected.error, kOk);
+  EXPECT_EQ(dos.GetCurrentDirectory().value, expected.value);
+  EXPECT_EQ(dos.CurrentDrive(), 'C');
+}
+
 class Exec : public ::testing::Test {
  protected:
   Exec() {
