@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -118,17 +119,21 @@ void BM_CaptureFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CaptureFrame);
 
+// CPU time of a process: /proc/PID/schedstat has it in nanoseconds (stat only in
+// clock ticks of 10 ms, too coarse for an idle process).
 double ProcessCpuSeconds(pid_t pid) {
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  unsigned long long run_ns = 0;
+  if (schedstat >> run_ns) return static_cast<double>(run_ns) / 1e9;
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   std::istringstream fields(text.substr(text.rfind(')') + 2));
   std::string field;
-  unsigned long long utime = 0, stime = 0;
+  unsigned long long ticks = 0;
   for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stoull(field);
-    if (i == 15) stime = std::stoull(field);
+    if (i == 14 || i == 15) ticks += std::stoull(field);
   }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // A program that draws a screen and then waits in a key read, in a pseudo-terminal;
@@ -146,8 +151,8 @@ void BM_IdleKeyWaitCpu(benchmark::State& state) {
       setenv("TERM", "xterm-256color", 1);
       pc::Machine machine(std::make_unique<pc::RealClock>());
       FillArt(machine, 0);
-      if (state.range(0) == 0) {
-        for (int i = 1; i < 4000; i += 2) machine.Video()[i] &= 0x7F;
+      if (state.range(0) == 1) {
+        for (int i = 1; i < 40; i += 2) machine.Video()[i] |= 0x80;  // a blinking word
       }
       pc::PlatformOptions options;
       std::string error;
@@ -160,9 +165,15 @@ void BM_IdleKeyWaitCpu(benchmark::State& state) {
       }
       _exit(0);
     }
-    const auto start = std::chrono::steady_clock::now();
     char buffer[65536];
     std::size_t drained = 0;
+    // Let it start and draw its first screen; the idle time is counted from there.
+    for (auto t = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - t < std::chrono::seconds(1);) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 100) > 0 && read(master, buffer, sizeof buffer) <= 0) break;
+    }
+    const double start_cpu = ProcessCpuSeconds(pid);
+    const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(kSeconds)) {
       pollfd p{master, POLLIN, 0};
       if (poll(&p, 1, 100) > 0) {
@@ -171,7 +182,7 @@ void BM_IdleKeyWaitCpu(benchmark::State& state) {
         drained += static_cast<std::size_t>(n);
       }
     }
-    const double cpu = ProcessCpuSeconds(pid);
+    const double cpu = ProcessCpuSeconds(pid) - start_cpu;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     close(master);

@@ -11,13 +11,6 @@
 
 namespace frontend {
 
-// TEMPORARY while the display frontends are being written: weak references, so a build
-// without them still links (and says so at run time).
-std::unique_ptr<pc::Frontend> CreateTtyFrontend(pc::Machine&, const pc::PlatformOptions&, std::string&)
-    __attribute__((weak));
-std::unique_ptr<pc::Frontend> CreateWindowFrontend(pc::Machine&, const pc::PlatformOptions&, std::string&)
-    __attribute__((weak));
-
 namespace {
 
 // The machine the stop signals speak to; set while a program runs.
@@ -204,11 +197,9 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const ProgramMain
   if (headless) {
     frontend = CreateHeadlessFrontend(machine, options, name, error);
   } else if (options.display == "window") {
-    if (&CreateWindowFrontend) frontend = CreateWindowFrontend(machine, options, error);
-    else error = "this build has no window display";
+    frontend = CreateWindowFrontend(machine, options, error);
   } else {
-    if (&CreateTtyFrontend) frontend = CreateTtyFrontend(machine, options, error);
-    else error = "this build has no terminal display";
+    frontend = CreateTtyFrontend(machine, options, error);
   }
   if (!frontend) {
     std::cerr << name << ": " << error << "\n";

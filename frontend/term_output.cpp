@@ -50,8 +50,13 @@ std::uint64_t RowHash(Row row) {
 
 }  // namespace
 
+// The Linux console takes neither the kitty keyboard protocol nor the saving of DEC
+// modes (it would read CSI ? 1036 s/r as save cursor and scroll region); Alt sends Esc
+// there anyway.
 std::string EnterSequence(const TermOptions& options) {
-  std::string s = "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l\x1b[?25l";
+  std::string s = "\x1b[?1049h";
+  if (!options.linux_console) s += "\x1b[?1036s\x1b[?1036h";
+  s += "\x1b[?7l\x1b[?25l";
   if (!options.linux_console) s += "\x1b[>1u";  // kitty: pushed on the alternate screen's stack
   s += "\x1b[0m\x1b[2J";
   return s;
@@ -62,7 +67,9 @@ std::string LeaveSequence(const TermOptions& options) {
   if (!options.linux_console) s += "\x1b[<u";
   s += "\x1b[0m\x1b[r";
   s += options.linux_console ? "\x1b[?0c" : "\x1b[0 q";
-  s += "\x1b[?7h\x1b[?25h\x1b[?1036r\x1b[?1049l";
+  s += "\x1b[?7h\x1b[?25h";
+  if (!options.linux_console) s += "\x1b[?1036r";
+  s += "\x1b[?1049l";
   return s;
 }
 

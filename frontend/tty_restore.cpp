@@ -109,7 +109,7 @@ bool TtyRestoreGuard::Arm(int tty_fd, const termios& original) {
 void TtyRestoreGuard::SetLeave(std::string_view leave) {
   g_state.leave_length = 0;
   const std::size_t n = leave.size() < kLeaveCapacity ? leave.size() : kLeaveCapacity;
-  std::memcpy(g_state.leave, leave.data(), n);
+  if (n > 0) std::memcpy(g_state.leave, leave.data(), n);
   g_state.leave_length = static_cast<sig_atomic_t>(n);
 }
 

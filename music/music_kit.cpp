@@ -1,6 +1,7 @@
 #include "music/music_kit.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace music {
 namespace {
@@ -199,6 +200,18 @@ void MusicKit::RenderUntilLocked(pc::Nanos at) {
 }
 
 void MusicKit::FillAudio(std::int16_t* frames, int count) {
+  if (!device_.Audible()) {
+    // SDL's silent driver: nobody hears the samples, and its pace drifts by a few per
+    // cent, so the ticks follow the clock instead and nothing is synthesised.
+    std::memset(frames, 0, sizeof(std::int16_t) * 2 * static_cast<std::size_t>(count));
+    const pc::Nanos now = machine_.Now();
+    if (next_clock_tick_ == 0 || now > next_clock_tick_ + pc::kNanosPerSecond) next_clock_tick_ = now + pc::kTickPeriod;
+    while (next_clock_tick_ <= now) {
+      machine_.DeliverTick(next_clock_tick_);
+      next_clock_tick_ += pc::kTickPeriod;
+    }
+    return;
+  }
   int done = 0;
   while (done < count) {
     const std::uint64_t tick_frame = TickFrame(device_ticks_ + 1, setup_.rate);

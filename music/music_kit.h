@@ -4,8 +4,8 @@
 // Where the tick comes from:
 //  - real time with sound output (--audio=device): the audio thread. Each 1/18.2 s of
 //    output it delivers the machine's tick, so the music keeps its pace and goes on
-//    while the program blocks (a child shell). Without a sound device the output goes
-//    to SDL's silent "dummy" driver at the same pace.
+//    while the program blocks (a child shell). Without a sound device SDL's silent
+//    "dummy" driver calls back instead, and the ticks follow the clock.
 //  - otherwise (virtual time, --audio=none, --audio=wav:FILE): the machine's wait
 //    points. A WAV file then gets the samples up to each tick's machine time.
 //
@@ -107,6 +107,7 @@ class MusicKit final : public pc::TickHandler {
   AudioDevice device_;
   std::uint64_t device_frames_ = 0;
   std::uint64_t device_ticks_ = 0;
+  pc::Nanos next_clock_tick_ = 0;  // the silent driver's next tick
   std::string audio_error_;
 };
 

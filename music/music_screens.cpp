@@ -1,34 +1,34 @@
 #include "music/music_screens.h"
 
-#include <array>
-#include <string>
+#include "art/screens.h"
 
 namespace music {
 namespace {
-// Placeholder until the screen compiler builds the images from art/.
-struct BlankImage {
-  std::array<std::uint8_t, 6 + 16000> bytes{};
-  BlankImage() {
-    bytes[0] = 80;
-    bytes[2] = 100;
-    bytes[4] = 16000 & 0xFF;
-    bytes[5] = 16000 >> 8;
-    for (std::size_t i = 6; i < bytes.size(); i += 2) {
-      bytes[i] = ' ';
-      bytes[i + 1] = 7;
-    }
-  }
-};
+
+constexpr int kLongLine = 76;   // lines 1-8
+constexpr int kShortLine = 65;  // lines 9-16
+
 }  // namespace
 
-std::span<const std::uint8_t> EqualizerImage() {
-  static const BlankImage image;
-  return image.bytes;
-}
+std::span<const std::uint8_t> EqualizerImage() { return art::EqualizerImage; }
 
+// The block letters are drawn as art/musicoff.ans, one line per row from row 1; each
+// line is the characters of its row up to its length.
 std::string_view MusicOffBlock(int line) {
-  static const std::string blanks(76, ' ');
-  return std::string_view(blanks).substr(0, line <= 8 ? 76 : 65);
+  struct Lines {
+    char text[kMusicOffLines][kLongLine];
+    Lines() {
+      for (int row = 0; row < kMusicOffLines; ++row) {
+        for (int column = 0; column < kLongLine; ++column) {
+          text[row][column] = static_cast<char>(
+              art::MusicOffScreen[art::kScreenHeaderBytes + static_cast<std::size_t>(row * 160 + column * 2)]);
+        }
+      }
+    }
+  };
+  static const Lines lines;
+  if (line < 1 || line > kMusicOffLines) return {};
+  return std::string_view(lines.text[line - 1], line <= 8 ? kLongLine : kShortLine);
 }
 
 }  // namespace music

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -22,7 +23,7 @@ constexpr std::array<std::uint8_t, 16> kGlyphA = {0x00, 0x00, 0x10, 0x38, 0x6C, 
                                                   0xC6, 0xC6, 0xC6, 0xC6, 0x00, 0x00, 0x00, 0x00};
 
 class ComposeTest : public ::testing::Test {
- protected:
+ public:
   static void SetUpTestSuite() {
     std::string error;
     font9_ = std::make_unique<Font>();
@@ -289,6 +290,42 @@ TEST_F(ComposeTest, DacAndPaletteChangesShow) {
   machine_->Out8(0x3C0, 0x01);
   machine_->Out8(0x3C0, 0x04);
   EXPECT_EQ(CellPixel(Compose(), 0, 0, 0, 0), kRed);
+}
+
+TEST_F(ComposeTest, InputsChangeWhenThePictureCan) {
+  struct Case {
+    const char* what;
+    std::function<void(ComposeTest&)> change;
+    bool picture_changes;
+  };
+  const Case cases[] = {
+      {"a visible cell", [](ComposeTest& t) { t.Put(24, 79, 'x', 0x07); }, true},
+      {"a cell below the screen", [](ComposeTest& t) { t.Put(30, 0, 'x', 0x07); }, false},
+      {"a cell a scroll brings in", [](ComposeTest& t) { t.Put(25, 0, 'x', 0x07); t.Crtc(0x08, 3); }, true},
+      {"a DAC entry in use", [](ComposeTest& t) { t.machine_->Out8(0x3C8, 7); t.machine_->Out8(0x3C9, 1);
+                                                    t.machine_->Out8(0x3C9, 2); t.machine_->Out8(0x3C9, 3); }, true},
+      {"a DAC entry not in use", [](ComposeTest& t) { t.machine_->Out8(0x3C8, 200); t.machine_->Out8(0x3C9, 9); }, false},
+      {"16 frames with nothing blinking", [](ComposeTest& t) { t.AdvanceToFrame(16); }, false},
+      {"16 frames with a blinking cell", [](ComposeTest& t) { t.Put(0, 0, 'x', 0x87); t.AdvanceToFrame(16); }, true},
+  };
+  for (const Case& c : cases) {
+    machine_ = pc::Machine::Virtual();
+    Crtc(0x0A, 0x20);
+    Put(0, 0, 'x', 0x07);
+    const Composer composer(*font9_, 9);
+    std::vector<std::uint8_t> before, after;
+    Image picture_before, picture_after;
+    composer.Inputs(*machine_, before);
+    composer.Compose(*machine_, picture_before);
+    c.change(*this);
+    composer.Inputs(*machine_, after);
+    composer.Compose(*machine_, picture_after);
+    EXPECT_EQ(picture_before != picture_after, c.picture_changes) << c.what;
+    // Never the same inputs for a different picture.
+    if (picture_before != picture_after) {
+      EXPECT_NE(before, after) << c.what;
+    }
+  }
 }
 
 TEST_F(ComposeTest, ScreenPngHoldsTheComposedPixels) {

@@ -229,7 +229,7 @@ TEST_F(TtyInTmux, KeysArriveAsBiosPairs) {
 }
 
 TEST_F(TtyInTmux, TerminalIsRestoredAfterSignals) {
-  for (int signal : {SIGTERM, SIGSEGV}) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGSEGV}) {
     SCOPED_TRACE(signal);
     TmuxPane pane;
     StartAndWaitForDrawing(pane);
@@ -237,10 +237,19 @@ TEST_F(TtyInTmux, TerminalIsRestoredAfterSignals) {
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, signal), 0);
     // A sanitizer build reports a SIGSEGV itself and exits its own way.
-    const std::string exit_text = signal == SIGTERM ? "EXIT=" + std::to_string(128 + signal) : "EXIT=";
+    const std::string exit_text = signal != SIGSEGV ? "EXIT=" + std::to_string(128 + signal) : "EXIT=";
     ASSERT_TRUE(pane.WaitForText(exit_text)) << pane.Capture();
     ExpectRestored(pane);
   }
+}
+
+TEST_F(TtyInTmux, TerminalIsRestoredBeforeTheRunTimeErrorReport) {
+  TmuxPane pane;
+  StartAndWaitForDrawing(pane);
+  pane.SendKeys("C-e");  // the test program stops with run-time error 5
+  ASSERT_TRUE(pane.WaitForText("EXIT=5")) << pane.Capture();
+  EXPECT_NE(pane.Capture().find("Runtime error 005 at TestProgram"), std::string::npos) << pane.Capture();
+  ExpectRestored(pane);
 }
 
 TEST_F(TtyInTmux, SmallTerminalShowsANoticeUntilResized) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "console/cursor_shapes.h"
@@ -79,6 +80,54 @@ TEST_F(MusicScreenTest, EqualizerShowsTheSystemAndConsumesAnExtendedKeyWhole) {
   EXPECT_EQ(NumberAt(33, 12), "0");
 }
 
+TEST_F(MusicScreenTest, EqualizerImageLayout) {
+  PushKey(13, 28);
+  EqualizerScreen(console_, *dos_, music_, kit_);
+  EXPECT_EQ(Text(28, 10, 26).find_first_of(' '), 10u);  // a title line of 26 characters
+  EXPECT_NE(Text(28, 10, 1), " ");
+  EXPECT_NE(Text(53, 10, 1), " ");
+  for (int x = 28; x <= 53; ++x) EXPECT_EQ(Attribute(x, 10), 8);
+  const struct {
+    int x;
+    const char* label;
+  } top[] = {{24, "pattern:"}, {37, "position:"}, {51, "track:"}};
+  for (const auto& l : top) {
+    const int length = static_cast<int>(std::strlen(l.label));
+    EXPECT_EQ(Text(l.x, 12, length), l.label);
+    for (int i = 0; i < length; ++i) {
+      EXPECT_EQ(Attribute(l.x + i, 12), i == 0 || i == length - 1 ? 15 : 7) << l.label << " " << i;
+    }
+  }
+  const struct {
+    int x, y;
+    const char* label;
+  } info[] = {{1, 14, "date:"},        {1, 15, "time:"},        {1, 16, "hd size(c):"}, {1, 17, "hd free(c):"},
+              {1, 18, "hd size(d):"},  {1, 19, "hd free(d):"},  {60, 14, "cpu type :"}, {60, 15, "dos ver# :"},
+              {60, 16, "env count:"}};
+  for (const auto& l : info) {
+    const int length = static_cast<int>(std::strlen(l.label));
+    EXPECT_EQ(Text(l.x, l.y, length), l.label);
+    for (int i = 0; i < length; ++i) EXPECT_EQ(Attribute(l.x + i, l.y), i == length - 1 ? 13 : 5) << l.label;
+  }
+  for (int y = 19; y <= 22; ++y) {  // rows the writers leave alone
+    EXPECT_EQ(Text(25, y, 32), std::string(32, '\xFE'));
+    EXPECT_EQ(Text(24, y, 1) + Text(57, y, 1), "  ");
+    for (int x = 25; x <= 56; ++x) EXPECT_EQ(Attribute(x, y), 8);
+  }
+  EXPECT_EQ(Text(25, 23, 4), "weak");
+  EXPECT_EQ(Text(38, 23, 6), "medium");
+  EXPECT_EQ(Text(52, 23, 5), "loud!");
+  // The logo stays inside columns 6-75 of rows 2-9.
+  for (int y = 1; y <= 25; ++y) {
+    for (int x = 1; x <= 80; ++x) {
+      const bool logo_area = y >= 2 && y <= 9 && x >= 6 && x <= 75;
+      if (y <= 11 && !logo_area && !(y == 10 && x >= 28 && x <= 53)) {
+        EXPECT_EQ(Text(x, y, 1), " ") << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(MusicScreenTest, TheClocksHourAndTheYear) {
   const struct {
     int year, hour;
@@ -132,7 +181,6 @@ TEST_F(MusicScreenTest, EqualizerBarsFollowTheMusicUntilAKey) {
   song.SetOrders({0, 0xFF}).SetCell(0, 0, 0, 49, 0xFF).SetCell(0, 0, 1, 49);
   music_.MusicOn = true;
   kit_.StartSong(song.Image());
-  const std::string rest_row16 = Text(25, 16, 32);
   KeyLater key(machine_->Now() + 300 * pc::kNanosPerMilli, {13, 28});
   machine_->SetFrontend(&key);
   EqualizerScreen(console_, *dos_, music_, kit_);
@@ -143,7 +191,8 @@ TEST_F(MusicScreenTest, EqualizerBarsFollowTheMusicUntilAKey) {
   int green = 0;
   for (int x = 25; x < 57; ++x) green += (Attribute(x, 14) & 0x0F) == 10;
   EXPECT_NEAR(green, 2 * level, 2);  // drawn from the last status read
-  EXPECT_EQ(Text(25, 16, 32), rest_row16);  // channel 3 never sounded: the resting bar
+  EXPECT_EQ(Text(25, 16, 32), std::string(32, '\xFE'));  // channel 3 never sounded: the resting bar
+  EXPECT_EQ(Attribute(40, 16), 8);
   EXPECT_NE(Text(28, 18, 5), "music");
   EXPECT_GE(machine_->Now(), 300 * pc::kNanosPerMilli);
 }
