@@ -13,10 +13,6 @@ function(vorla_tty_test_setup)
       add_dependencies(frontend_tests vorla_testprog)
       target_compile_definitions(frontend_tests PRIVATE VORLA_TESTPROG="$<TARGET_FILE:vorla_testprog>")
     endif()
-    # While the launcher refers to the frontend factories weakly, nothing pulls the
-    # terminal frontend out of the archive: ask for it by name.
-    target_link_options(vorla_testprog PRIVATE
-      "LINKER:--undefined=_ZN8frontend17CreateTtyFrontendERN2pc7MachineERKNS0_15PlatformOptionsERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE")
   endif()
 endfunction()
 cmake_language(DEFER CALL vorla_tty_test_setup)

@@ -1,0 +1,73 @@
+#include "viewer/scroll.h"
+
+#include <algorithm>
+
+#include "pc/ports.h"
+
+namespace viewer {
+namespace {
+
+constexpr std::uint8_t kStartAddressHigh = 0x0C;
+constexpr std::uint8_t kStartAddressLow = 0x0D;
+constexpr std::uint8_t kPresetRowScan = 0x08;
+constexpr std::uint8_t kRetraceBit = 0x08;
+
+constexpr std::uint8_t kSpace = 32;
+constexpr std::uint8_t kHome = 71, kUp = 72, kPageUp = 73, kEnd = 79, kDown = 80, kPageDown = 81;
+
+void WriteCrtc(pc::Machine& machine, std::uint8_t index, std::uint8_t value) {
+  machine.Out16(pc::port::kCrtcIndex, static_cast<std::uint16_t>(index | value << 8));
+}
+
+}  // namespace
+
+void ScrollTo(pc::Machine& machine, std::uint16_t position) {
+  const std::uint16_t start = static_cast<std::uint16_t>(position / kScanLinesPerRow * 80);
+  WriteCrtc(machine, kStartAddressHigh, static_cast<std::uint8_t>(start >> 8));
+  WriteCrtc(machine, kStartAddressLow, static_cast<std::uint8_t>(start));
+  while ((machine.In8(pc::port::kInputStatus1) & kRetraceBit) == 0) {
+  }
+  WriteCrtc(machine, kPresetRowScan, static_cast<std::uint8_t>(position % kScanLinesPerRow));
+  while ((machine.In8(pc::port::kInputStatus1) & kRetraceBit) != 0) {
+  }
+}
+
+void ScrollMotion::Frame(std::uint8_t last_key, std::uint8_t scan_code) {
+  // A push stops at the ends of the signed byte.
+  auto push = [this](int by) { Velocity = static_cast<std::int8_t>(std::clamp(Velocity + by, -128, 127)); };
+  if (last_key == kSpace) Velocity = 0;
+  if (scan_code == kHome) {
+    Velocity = 0;
+    ScrollPosition = 0;
+  }
+  if (scan_code == kEnd) {
+    Velocity = 0;
+    ScrollPosition = Bottom;
+  }
+  if (scan_code == kUp) push(-3);
+  if (scan_code == kPageUp) push(ScrollPosition > 10 * kScanLinesPerRow ? -16 : -6);
+  if (scan_code == kDown) push(3);
+  if (scan_code == kPageDown) {
+    // Five rows above the bottom position; a picture under 30 rows is already there.
+    const bool far_from_bottom =
+        VirtualHeight >= 30 && ScrollPosition < (static_cast<std::int32_t>(VirtualHeight) - 30) * kScanLinesPerRow;
+    push(far_from_bottom ? 16 : 6);
+  }
+
+  ScrollPosition += Velocity;
+  if (++DecayCounter == 3) {
+    DecayCounter = 0;
+    if (Velocity > 0) --Velocity;
+    else if (Velocity < 0) ++Velocity;
+  }
+  if (ScrollPosition > Bottom) {
+    ScrollPosition = Bottom;
+    Velocity = static_cast<std::int8_t>(-(Velocity / 2));
+  }
+  if (ScrollPosition < 0) {
+    ScrollPosition = 0;
+    Velocity = static_cast<std::int8_t>(-(Velocity / 2));
+  }
+}
+
+}  // namespace viewer

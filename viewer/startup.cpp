@@ -1,0 +1,104 @@
+#include "viewer/startup.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+
+#include "pc/runtime_stop.h"
+#include "viewer/display.h"
+
+namespace viewer {
+namespace {
+
+constexpr std::size_t kDirectoryLength = 67, kNameLength = 8, kExtensionLength = 4;
+constexpr std::uint8_t kHiddenCursor = 0x20;  // start-line bit 5 switches the cursor off
+
+bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+// Single-file mode. The argument opens as it is when it fits SelectedName; a longer one,
+// or a mask that matched one file, opens as the file the search found, from the
+// argument's directory (StartDir brings the directory back afterwards).
+void ShowOneFile(Viewer& v, const std::string& argument, const dos::SearchRecord& found) {
+  if (argument.size() <= v.SelectedName.Capacity() && !HasWildcards(argument)) {
+    v.SelectedName = argument;
+  } else {
+    dos::IoCheck(v.Dos.ChangeDirectory(SplitArgument(argument).Directory), "StartUp");
+    v.SelectedName = found.name;
+  }
+  DisplayFile(v);
+  RestoreStartState(v);
+  pc::EndProgram(0);
+}
+
+}  // namespace
+
+bool DriveExists(dos::Dos& dos, char drive) {
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+  if (letter < 'A' || letter > 'Z') return false;
+  return dos.DiskSize(letter) > 0;
+}
+
+ArgumentParts SplitArgument(std::string_view argument) {
+  ArgumentParts parts;
+  const std::size_t name_start = argument.find_last_of("\\:") + 1;  // npos + 1 == 0
+  const std::string_view directory = argument.substr(0, name_start);
+  const std::string_view rest = argument.substr(name_start);
+  const std::size_t dot = rest.rfind('.');
+  const std::string_view name = rest.substr(0, dot);
+  const std::string_view extension = dot == std::string_view::npos ? std::string_view() : rest.substr(dot);
+  parts.Directory = directory.substr(0, kDirectoryLength);
+  parts.Name = name.substr(0, kNameLength);
+  parts.Extension = extension.substr(0, kExtensionLength);
+  return parts;
+}
+
+std::string DosArgument(dos::Dos& dos, const std::string& host_argument) {
+  struct stat st {};
+  if (host_argument.empty() || stat(host_argument.c_str(), &st) != 0) return host_argument;
+  dos::Result<std::string> path = dos.DosPathForHost(host_argument);
+  if (!path.ok()) return host_argument;
+  dos::Result<std::string> here = dos.GetCurrentDirectory();
+  if (here.ok()) {
+    std::string prefix = here.value;
+    if (prefix.back() != '\\') prefix += '\\';
+    if (path.value.size() > prefix.size() && path.value.compare(0, prefix.size(), prefix) == 0) {
+      return path.value.substr(prefix.size());
+    }
+  }
+  return path.value;
+}
+
+void StartUp(Viewer& v) {
+  v.StartDir = dos::IoCheck(v.Dos.GetCurrentDirectory(), "StartUp");
+  ClearVideoMemory(v.Machine());
+  v.FileMask = "*.*";
+  v.SavedVideoMode = v.Con.GetVideoMode();
+  v.Con.SetCursorShape(kHiddenCursor, 0);
+  // Probed from C upwards; the first drive that does not answer ends the search.
+  v.LastDrive = 'C';
+  while (DriveExists(v.Dos, v.LastDrive)) ++v.LastDrive;
+  --v.LastDrive;
+  v.ListCursor = 0;
+  v.ListTop = 0;
+  if (v.Arguments.empty()) return;
+
+  const std::string& argument = v.Arguments.front();
+  dos::SearchRecord found;
+  if (v.Dos.FindFirst(argument, dos::kArchive, found) == dos::kOk) {
+    dos::SearchRecord next = found;
+    if (v.Dos.FindNext(next) == dos::kNoMoreFiles) ShowOneFile(v, argument, found);
+  }
+
+  const ArgumentParts parts = SplitArgument(argument);
+  v.FileMask = (parts.Name.empty() ? std::string("*") : parts.Name) +
+               (parts.Extension.empty() ? std::string(".*") : parts.Extension);
+  dos::IoCheck(v.Dos.ChangeDirectory(parts.Directory), "StartUp");
+}
+
+void RestoreStartState(Viewer& v) {
+  v.Con.SetVideoMode(v.SavedVideoMode);
+  dos::IoCheck(v.Dos.ChangeDirectory(v.StartDir), "RestoreStartState");
+  v.Con.SetCursorShape(7, 8);
+}
+
+}  // namespace viewer
