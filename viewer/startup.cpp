@@ -53,19 +53,44 @@ ArgumentParts SplitArgument(std::string_view argument) {
 }
 
 std::string DosArgument(dos::Dos& dos, const std::string& host_argument) {
-  struct stat st {};
-  if (host_argument.empty() || stat(host_argument.c_str(), &st) != 0) return host_argument;
-  dos::Result<std::string> path = dos.DosPathForHost(host_argument);
-  if (!path.ok()) return host_argument;
-  dos::Result<std::string> here = dos.GetCurrentDirectory();
-  if (here.ok()) {
-    std::string prefix = here.value;
-    if (prefix.back() != '\\') prefix += '\\';
-    if (path.value.size() > prefix.size() && path.value.compare(0, prefix.size(), prefix) == 0) {
-      return path.value.substr(prefix.size());
+  auto exists = [](const std::string& path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0;
+  };
+  // The DOS path of an existing host entry, relative when it lies in the current directory.
+  auto dos_path = [&dos](const std::string& host) -> std::string {
+    dos::Result<std::string> path = dos.DosPathForHost(host);
+    if (!path.ok()) return {};
+    dos::Result<std::string> here = dos.GetCurrentDirectory();
+    if (here.ok()) {
+      std::string prefix = here.value;
+      if (prefix.back() != '\\') prefix += '\\';
+      if (path.value.size() > prefix.size() && path.value.compare(0, prefix.size(), prefix) == 0) {
+        return path.value.substr(prefix.size());
+      }
+    }
+    return path.value;
+  };
+  std::string translated;
+  if (exists(host_argument)) {
+    translated = dos_path(host_argument);
+    // "folder/" names the folder itself: a directory part with an empty name.
+    if (!translated.empty() && host_argument.back() == '/' && translated.back() != '\\') translated += '\\';
+  } else if (const std::size_t slash = host_argument.rfind('/'); slash != std::string::npos) {
+    // A mask in an existing host folder, such as art/*.ans.
+    const std::string folder = host_argument.substr(0, slash + 1);
+    if (exists(folder)) {
+      translated = dos_path(folder);
+      if (!translated.empty() && translated.back() != '\\') translated += '\\';
+      if (!translated.empty()) translated += host_argument.substr(slash + 1);
     }
   }
-  return path.value;
+  if (!translated.empty()) return translated;
+  std::string as_given = host_argument;
+  for (char& c : as_given) {
+    if (c == '/') c = '\\';
+  }
+  return as_given;
 }
 
 void StartUp(Viewer& v) {
