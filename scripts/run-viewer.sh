@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 sh scripts/setup.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target vorlascope
-exec build/viewer/vorlascope "$@" examples/TALLTALE.ANS
+exec build/viewer/vorlascope "$@" examples/moonlake.ans

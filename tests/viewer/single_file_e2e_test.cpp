@@ -1,0 +1,116 @@
+// The built vorlascope, run headless on small fixtures: exit codes, the surface in the
+// dump, the glide and the scroll keys in the port trace, the restored cursor.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display_fixture.h"
+
+namespace {
+
+using viewer_test::Folder;
+using viewer_test::Rows;
+
+#ifdef VORLASCOPE_PATH
+struct ProgramRun {
+  int code = -1;
+  std::string err, out;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+ProgramRun Vorlascope(const Folder& folder, const std::string& keys, const std::string& argument) {
+  const std::string command = "cd '" + folder.Path() + "' && '" VORLASCOPE_PATH "' --audio=none --display=headless '--keys=" +
+                              keys + "' --dump-dir=dump " + argument + " >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  ProgramRun run;
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = Slurp(folder.Path("out.txt"));
+  run.err = Slurp(folder.Path("err.txt"));
+  return run;
+}
+
+// Scroll positions from the port trace: "<time_us> 03D4 <value>" lines.
+std::vector<int> TracedPositions(const std::string& log) {
+  std::vector<int> out;
+  std::istringstream in(log);
+  std::string time, port, value;
+  int high = 0, low = 0;
+  while (in >> time >> port >> value) {
+    if (port != "03D4") continue;
+    const int v = std::stoi(value, nullptr, 16);
+    const int index = v & 0xFF, data = v >> 8;
+    if (index == 0x0C) high = data;
+    if (index == 0x0D) low = data;
+    if (index == 0x08) out.push_back((high << 8 | low) / 80 * 16 + data);
+  }
+  return out;
+}
+
+TEST(VorlascopeEndToEnd, ShowsOneFileGlidesAndEndsWithTheCursorBack) {
+  Folder folder;
+  folder.File("pic.ans", "\x1b[1;33;44mTOP\x1b[0m\r\n" + Rows(29));
+  const ProgramRun run = Vorlascope(folder, "{wait 2000}{dump}{Esc}", "pic.ans");
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::string video = Slurp(folder.Path("dump/001.video"));
+  ASSERT_EQ(video.size(), 32768u);
+  EXPECT_EQ(video.substr(0, 6), std::string("T\x1eO\x1eP\x1e", 6));
+  // 30 rows: the glide shows rows 0-5 down and 5-0 up, one frame each.
+  const std::vector<int> p = TracedPositions(Slurp(folder.Path("dump/ports.log")));
+  const std::vector<int> glide{0, 16, 32, 48, 64, 80, 80, 64, 48, 32, 16, 0};
+  ASSERT_GE(p.size(), glide.size());
+  EXPECT_EQ(std::vector<int>(p.begin(), p.begin() + 12), glide);
+  const std::string exit_json = Slurp(folder.Path("dump/exit.json"));
+  EXPECT_NE(exit_json.find("\"cursor_start\": 7, \"cursor_end\": 8"), std::string::npos) << exit_json;
+  EXPECT_NE(exit_json.find("\"video_mode\": 3"), std::string::npos);
+}
+
+TEST(VorlascopeEndToEnd, PageDownPushesThePictureAndEndBounces) {
+  Folder folder;
+  folder.File("tall.ans", Rows(120));
+  const ProgramRun run = Vorlascope(folder, "x{PgDn}{wait 300}{End}{wait 100}{Enter}", "tall.ans");
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::vector<int> p = TracedPositions(Slurp(folder.Path("dump/ports.log")));
+  ASSERT_GE(p.size(), 3u);
+  EXPECT_EQ(p.back(), 0) << "the ending scrolls back to the top";
+  EXPECT_NE(std::find(p.begin(), p.end(), (120 - 25) * 16), p.end()) << "End reached the bottom position";
+  int largest_step = 0;  // before End jumps to the bottom
+  for (std::size_t i = 1; i + 1 < p.size() && p[i] != (120 - 25) * 16; ++i) {
+    largest_step = std::max(largest_step, p[i] - p[i - 1]);
+  }
+  EXPECT_EQ(largest_step, 16) << "a Page Down far from the bottom pushes 16 scan lines a frame";
+}
+
+TEST(VorlascopeEndToEnd, WithoutOneFileItSaysSoAndFails) {
+  Folder folder;
+  folder.File("a.ans", "a");
+  folder.File("b.ans", "b");
+  for (const char* argument : {"", "'*.ans'", ".", "missing.ans"}) {
+    const ProgramRun run = Vorlascope(folder, "{Esc}", argument);
+    EXPECT_NE(run.code, 0) << argument;
+    EXPECT_NE(run.err.find("one file"), std::string::npos) << argument << ": " << run.err;
+  }
+}
+
+TEST(VorlascopeEndToEnd, AFileThatCannotBeOpenedReportsTheRuntimeError) {
+  if (geteuid() == 0) GTEST_SKIP() << "root opens any file";
+  Folder folder;
+  folder.File("locked.ans", "x");
+  std::filesystem::permissions(folder.Path("locked.ans"), std::filesystem::perms::none);
+  const ProgramRun run = Vorlascope(folder, "{Esc}", "locked.ans");
+  EXPECT_EQ(run.code, 5);
+  EXPECT_NE(run.out.find("Runtime error 005 at DisplayFile"), std::string::npos) << run.out;
+}
+#endif
+
+}  // namespace
