@@ -32,7 +32,7 @@ const FolderEntry* FolderListing::FindHost(std::string_view host) const {
   return it == by_host.end() ? nullptr : &entries[it->second];
 }
 
-Result<std::shared_ptr<const FolderListing>> ReadFolder(const std::string& folder) {
+Result<std::shared_ptr<const FolderListing>> ReadFolder(const std::string& folder, const RememberedNames* remembered) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) return {DosCodeForErrno(errno, HostOperation::Lookup), nullptr};
   auto listing = std::make_shared<FolderListing>();
@@ -50,7 +50,7 @@ Result<std::shared_ptr<const FolderListing>> ReadFolder(const std::string& folde
   std::vector<std::string> hosts;
   hosts.reserve(listing->entries.size());
   for (const FolderEntry& e : listing->entries) hosts.push_back(e.host);
-  std::vector<std::string> shorts = AssignShortNames(hosts);
+  std::vector<std::string> shorts = AssignShortNames(hosts, remembered);
   listing->by_short.reserve(shorts.size());
   listing->by_host.reserve(shorts.size());
   for (std::size_t i = 0; i < shorts.size(); ++i) {
@@ -73,10 +73,15 @@ Result<std::shared_ptr<const FolderListing>> ListingCache::Get(const std::string
   }
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  Result<std::shared_ptr<const FolderListing>> read = ReadFolder(folder);
+  RememberedNames& remembered = remembered_[folder];
+  Result<std::shared_ptr<const FolderListing>> read = ReadFolder(folder, &remembered);
   if (!read.ok()) {
     cache_.erase(folder);
     return read;
+  }
+  remembered.clear();
+  for (const FolderEntry& entry : read.value->entries) {
+    if (entry.short_name.find('~') != std::string::npos) remembered.emplace(entry.host, entry.short_name);
   }
   if (cache_.size() >= kMaxFolders) cache_.clear();
   Cached& cached = cache_[folder];

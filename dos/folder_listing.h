@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "dos/names.h"
 
 namespace dos {
 
@@ -31,8 +32,9 @@ struct FolderListing {
   const FolderEntry* FindHost(std::string_view host) const;
 };
 
-// Reads a folder into a listing (no cache).
-Result<std::shared_ptr<const FolderListing>> ReadFolder(const std::string& folder);
+// Reads a folder into a listing (no cache), keeping the generated names remembered for it.
+Result<std::shared_ptr<const FolderListing>> ReadFolder(const std::string& folder,
+                                                        const RememberedNames* remembered = nullptr);
 
 class ListingCache {
  public:
@@ -53,6 +55,10 @@ class ListingCache {
   };
   static constexpr std::size_t kMaxFolders = 64;
   std::unordered_map<std::string, Cached> cache_;
+  // Generated short names handed out per folder, kept for the whole run (they outlive
+  // the cache): a directory the program stands in keeps its name even when the folder
+  // around it changes, as names on a real disk do.
+  std::unordered_map<std::string, RememberedNames> remembered_;
 };
 
 }  // namespace dos

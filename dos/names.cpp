@@ -94,7 +94,8 @@ std::optional<std::string> TruncateGivenName(std::string_view name) {
   return out;
 }
 
-std::vector<std::string> AssignShortNames(const std::vector<std::string>& sorted_host_names) {
+std::vector<std::string> AssignShortNames(const std::vector<std::string>& sorted_host_names,
+                                          const RememberedNames* remembered) {
   std::vector<std::string> names(sorted_host_names.size());
   std::vector<std::string> cp437(sorted_host_names.size());
   std::unordered_set<std::string> taken;
@@ -110,6 +111,13 @@ std::vector<std::string> AssignShortNames(const std::vector<std::string>& sorted
     if (!ascii || !IsShortName(cp437[i])) continue;
     std::string upper = UpperCp437(cp437[i]);
     if (taken.insert(upper).second) names[i] = std::move(upper);
+  }
+  if (remembered) {
+    for (std::size_t i = 0; i < sorted_host_names.size(); ++i) {
+      if (!names[i].empty()) continue;
+      auto it = remembered->find(sorted_host_names[i]);
+      if (it != remembered->end() && taken.insert(it->second).second) names[i] = it->second;
+    }
   }
   for (std::size_t i = 0; i < sorted_host_names.size(); ++i) {
     if (!names[i].empty()) continue;

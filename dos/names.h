@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace dos {
@@ -38,7 +39,12 @@ std::optional<std::string> TruncateGivenName(std::string_view name);
 // most 8 minus the length of "~N"), EXT the first three after it, N the smallest number
 // from 1 that makes the name unique in the folder without regard to case. The result
 // depends only on the listing, so it is stable while the folder does not change.
-std::vector<std::string> AssignShortNames(const std::vector<std::string>& sorted_host_names);
+// `remembered` holds generated names handed out before (host name to short name): an
+// entry that still exists keeps its name, so a name the program has seen stays valid
+// while other entries come and go around it.
+using RememberedNames = std::unordered_map<std::string, std::string>;
+std::vector<std::string> AssignShortNames(const std::vector<std::string>& sorted_host_names,
+                                          const RememberedNames* remembered = nullptr);
 
 // A find pattern in 11-byte form (8 name bytes, 3 extension bytes; "?" matches any byte,
 // a blank pads). "*" fills the rest of its part with "?". Empty for a pattern DOS would

@@ -37,6 +37,23 @@ TEST_F(Drives, StartsInTheDirectoryOfTheHostFolder) {
   EXPECT_EQ(e.dos.GetCurrentDirectory().value, "D:\\");
 }
 
+TEST_F(Drives, AGeneratedNameStaysWhileOtherEntriesComeAndGo) {
+  tree.File("home/art/long folder name/inside.ans");
+  host.start_folder = tree.Path("home/art/long folder name");
+  DosOver d(host);
+  const std::string start = d.dos.GetCurrentDirectory().value;
+  EXPECT_EQ(start, "C:\\ART\\LONGFO~1");
+  // A sibling that sorts first and would take ~1 in a fresh listing.
+  tree.Folder("home/art/long folder a");
+  EXPECT_EQ(d.dos.ChangeDirectory("C:\\"), kOk);
+  EXPECT_EQ(d.dos.ChangeDirectory(start), kOk);
+  EXPECT_EQ(d.dos.GetCurrentDirectory().value, start);
+  dos::SearchRecord found;
+  EXPECT_EQ(d.dos.FindFirst("INSIDE.ANS", 0, found), kOk);  // the same folder as before
+  EXPECT_EQ(d.dos.ChangeDirectory(".."), kOk);
+  EXPECT_EQ(d.dos.FindFirst("LONGFO~2", dos::kDirectory, found), kOk);
+}
+
 TEST_F(Drives, ChangeDirectoryForms) {
   DosOver d(host);
   dos::Dos& dos = d.dos;
