@@ -64,9 +64,9 @@ std::vector<PaneCell> ParsePaneLine(const std::string& line) {
         else if (v == 49) bg = "";
         else if ((v == 38 || v == 48) && k + 1 < p.size()) {
           const std::size_t n = p[k + 1] == "2" ? 4 : 2;
-          std::string spec = p[k];
-          for (std::size_t j = 1; j <= n && k + j < p.size(); ++j) spec += ";" + p[k + j];
-          (v == 38 ? fg : bg) = spec;
+          std::string colour_spec = p[k];
+          for (std::size_t j = 1; j <= n && k + j < p.size(); ++j) colour_spec += ";" + p[k + j];
+          (v == 38 ? fg : bg) = colour_spec;
           k += n;
         } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) fg = p[k];
         else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) bg = p[k];
