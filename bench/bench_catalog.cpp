@@ -17,7 +17,7 @@ using viewer::testing::TempFolder;
 // 30 subdirectories and 220 files: the scan stops at 225 entries.
 void BM_ScanCatalog(benchmark::State& state) {
   TempFolder folder;
-  for (int i = 0; i < 30; ++i) folder.Directory("DIR" + std::to_string(i));
+  for (int i = 0; i < 30; ++i) folder.Folder("DIR" + std::to_string(i));
   for (int i = 0; i < 220; ++i) folder.File("ART" + std::to_string(i) + ".ANS");
   DosOver env(folder);
   viewer::Catalog catalog;

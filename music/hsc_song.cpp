@@ -1,26 +1,9 @@
 #include "music/hsc_song.h"
 
-#include <adplug/fprovide.h>
-#include <binstr.h>
+#include "music/memory_file.h"
 
 namespace music {
 namespace {
-
-// Hands AdPlug the image in memory as if it were a file.
-class MemoryProvider final : public CFileProvider {
- public:
-  explicit MemoryProvider(SongModule module) : module_(module) {}
-  binistream* open(std::string) const override {
-    auto* stream = new binisstream(const_cast<std::uint8_t*>(module_.data()), module_.size());
-    stream->setFlag(binio::BigEndian, false);
-    stream->setFlag(binio::FloatIEEE);
-    return stream;
-  }
-  void close(binistream* stream) const override { delete stream; }
-
- private:
-  SongModule module_;
-};
 
 constexpr std::size_t kOrderOffset = 1536;
 constexpr std::size_t kOrders = 51;
@@ -53,7 +36,7 @@ bool OrdersPlayable(SongModule module) {
 bool HscSong::Load(SongModule module) {
   if (!OrdersPlayable(module)) return false;
   // The player only takes names ending in ".hsc"; the name is not opened.
-  return load("song.hsc", MemoryProvider(module));
+  return load("song.hsc", MemoryFileProvider(module));
 }
 
 HscSong::Played HscSong::Tick() {

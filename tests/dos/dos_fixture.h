@@ -11,48 +11,11 @@
 #include <string>
 
 #include "dos/dos.h"
+#include "tests/support/temp_tree.h"
 
 namespace dos_test {
 
-class TempTree {
- public:
-  TempTree() {
-    std::string pattern = (std::filesystem::path(testing::TempDir()) / "dos-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    if (!made) throw std::runtime_error("mkdtemp failed");
-    root_ = made;
-  }
-  ~TempTree() {
-    std::error_code ignored;
-    // Folders made unreadable by a test must be opened again before they can go.
-    for (auto it = std::filesystem::recursive_directory_iterator(
-             root_, std::filesystem::directory_options::skip_permission_denied, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-      if (it->is_directory(ignored) && !it->is_symlink(ignored)) chmod(it->path().c_str(), 0755);
-    }
-    chmod(root_.c_str(), 0755);
-    std::filesystem::remove_all(root_, ignored);
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
-  const std::string& Root() const { return root_; }
-  std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
-
-  void File(const std::string& relative, const std::string& content = "x") const {
-    std::filesystem::create_directories(std::filesystem::path(Path(relative)).parent_path());
-    std::ofstream(Path(relative), std::ios::binary) << content;
-  }
-  void Folder(const std::string& relative) const { std::filesystem::create_directories(Path(relative)); }
-  std::string Read(const std::string& relative) const {
-    std::ifstream in(Path(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  bool Exists(const std::string& relative) const { return std::filesystem::exists(Path(relative)); }
-
- private:
-  std::string root_;
-};
+using test_support::TempTree;
 
 inline dos::HostSetup SetupFor(const std::string& c_root, const std::string& start = {}) {
   dos::HostSetup host;

@@ -1,7 +1,7 @@
 // Plays an HSC image through AdPlug from memory and watches what the player writes to the chip.
 #pragma once
 
-#include <adplug/fprovide.h>
+#include "music/memory_file.h"
 #include <adplug/hsc.h>
 #include <adplug/opl.h>
 #include <binstr.h>
@@ -14,21 +14,7 @@
 
 namespace songs_test {
 
-// Hands the player one image as if it were a file.
-class MemoryFileProvider : public CFileProvider {
- public:
-  explicit MemoryFileProvider(std::span<const std::uint8_t> image) : image_(image) {}
-  binistream* open(std::string) const override {
-    auto* stream = new binisstream(const_cast<std::uint8_t*>(image_.data()), image_.size());
-    stream->setFlag(binio::BigEndian, false);
-    stream->setFlag(binio::FloatIEEE);
-    return stream;
-  }
-  void close(binistream* stream) const override { delete stream; }
-
- private:
-  std::span<const std::uint8_t> image_;
-};
+using music::MemoryFileProvider;
 
 // Counts note starts per channel: rising key-on bits of B0h+ch, and drum bits of BDh.
 class NoteWatcher : public Copl {

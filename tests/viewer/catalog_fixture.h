@@ -12,35 +12,12 @@
 #include <string_view>
 
 #include "dos/dos.h"
+#include "tests/support/temp_tree.h"
 #include "pc/machine.h"
 
 namespace viewer::testing {
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorla-catalog-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-
-  void Directory(std::string_view name) const { std::filesystem::create_directories(path_ / name); }
-  void File(std::string_view name, std::string_view bytes = "x") const {
-    std::ofstream out(path_ / name, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using TempFolder = test_support::TempTree;
 
 // A 128-byte SAUCE record with the given title and author (blank-filled).
 inline std::string SauceBytes(std::string_view title, std::string_view author) {
@@ -54,7 +31,7 @@ inline std::string SauceBytes(std::string_view title, std::string_view author) {
 }
 
 struct DosOver {
-  explicit DosOver(const TempFolder& folder) : DosOver(folder.Path()) {}
+  explicit DosOver(const TempFolder& folder) : DosOver(folder.Root()) {}
   explicit DosOver(const std::filesystem::path& folder) {
     dos::HostSetup host;
     host.drives = {{'C', folder.string()}};

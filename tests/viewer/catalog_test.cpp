@@ -42,7 +42,7 @@ class CatalogTest : public ::testing::Test {
 };
 
 TEST_F(CatalogTest, DirectoriesThenFilesThenDrivesEachInByteOrder) {
-  for (const char* d : {"ZDIR", "ADIR", "1DIR", "_DIR"}) folder.Directory(d);
+  for (const char* d : {"ZDIR", "ADIR", "1DIR", "_DIR"}) folder.Folder(d);
   for (const char* f : {"B.ANS", "AB.ANS", "A.ANS", "9.TXT", "_X.ANS", "A"}) folder.File(f);
   Scan();
   // The root has neither "." nor ".."; digits sort before letters, "." before "B",
@@ -63,8 +63,8 @@ TEST_F(CatalogTest, DirectoriesThenFilesThenDrivesEachInByteOrder) {
 }
 
 TEST_F(CatalogTest, SubdirectoryListsParentFirst) {
-  folder.Directory("ART/SUB");
-  folder.Directory("ART/123");
+  folder.Folder("ART/SUB");
+  folder.Folder("ART/123");
   folder.File("ART/X.ANS");
   ASSERT_EQ(env.dos->ChangeDirectory("ART"), 0);
   Scan("*.*", 'A');
@@ -73,7 +73,7 @@ TEST_F(CatalogTest, SubdirectoryListsParentFirst) {
 }
 
 TEST_F(CatalogTest, MaskSelectsFilesButNeverDirectories) {
-  for (const char* d : {"PICS", "OLD.ANS"}) folder.Directory(d);
+  for (const char* d : {"PICS", "OLD.ANS"}) folder.Folder(d);
   for (const char* f : {"ONE.ANS", "TWO.TXT", "THREE.ANS", "README"}) folder.File(f);
   Scan("*.ANS", 'C');
   EXPECT_EQ(Names(), (std::vector<std::string>{"OLD.ANS", "PICS", "ONE.ANS", "THREE.ANS", "A:", "B:", "C:"}));
@@ -81,15 +81,15 @@ TEST_F(CatalogTest, MaskSelectsFilesButNeverDirectories) {
 
 TEST_F(CatalogTest, ReadOnlyFilesAreListed) {
   folder.File("RO.ANS");
-  std::filesystem::permissions(folder.Path() / "RO.ANS", std::filesystem::perms::owner_read);
+  std::filesystem::permissions(folder.Root() / "RO.ANS", std::filesystem::perms::owner_read);
   Scan("*.*", 'A');
   EXPECT_EQ(Names(), (std::vector<std::string>{"RO.ANS", "A:"}));
 }
 
 TEST_F(CatalogTest, HiddenAndSpecialEntriesAreNotListed) {
   folder.File(".HIDDEN");
-  folder.Directory(".HIDDIR");
-  ASSERT_EQ(mkfifo((folder.Path() / "PIPE.ANS").c_str(), 0644), 0);  // a system entry to DOS
+  folder.Folder(".HIDDIR");
+  ASSERT_EQ(mkfifo((folder.Root() / "PIPE.ANS").c_str(), 0644), 0);  // a system entry to DOS
   folder.File("SEEN.ANS");
   Scan("*.*", 'A');
   EXPECT_EQ(Names(), (std::vector<std::string>{"SEEN.ANS", "A:"}));
@@ -109,10 +109,10 @@ TEST_F(CatalogTest, EmptyFolderGivesDrivesAlone) {
 }
 
 TEST_F(CatalogTest, FolderThatVanishedGivesDrivesAlone) {
-  folder.Directory("GONE");
+  folder.Folder("GONE");
   folder.File("GONE/X.ANS");
   ASSERT_EQ(env.dos->ChangeDirectory("GONE"), 0);
-  std::filesystem::remove_all(folder.Path() / "GONE");
+  std::filesystem::remove_all(folder.Root() / "GONE");
   Scan("*.*", 'B');
   EXPECT_EQ(Names(), (std::vector<std::string>{"A:", "B:"}));
 }
@@ -121,7 +121,7 @@ TEST_F(CatalogTest, DirectoriesAloneCanFillTheLimit) {
   for (int i = 229; i >= 0; --i) {
     char name[8];
     std::snprintf(name, sizeof name, "D%03d", i);
-    folder.Directory(name);
+    folder.Folder(name);
   }
   folder.File("AAA.ANS");
   Scan("*.*", 'D');
@@ -136,7 +136,7 @@ TEST_F(CatalogTest, DirectoriesAloneCanFillTheLimit) {
 }
 
 TEST_F(CatalogTest, FilesFillWhatTheDirectoriesLeave) {
-  for (int i = 0; i < 200; ++i) folder.Directory("D" + std::to_string(i));
+  for (int i = 0; i < 200; ++i) folder.Folder("D" + std::to_string(i));
   for (int i = 0; i < 40; ++i) folder.File("F" + std::to_string(i) + ".ANS");
   Scan("*.*", 'Z');
   ASSERT_EQ(catalog.CatalogCount, 251);  // the largest catalog there can be
@@ -225,7 +225,7 @@ TEST_F(CatalogTest, ProbeKeepsTheRecordForTitleAndAuthor) {
 
 TEST_F(CatalogTest, ReadOnlySauceFileIsRecognised) {
   folder.File("RO.ANS", Filler(300) + kRecord);
-  std::filesystem::permissions(folder.Path() / "RO.ANS", std::filesystem::perms::owner_read);
+  std::filesystem::permissions(folder.Root() / "RO.ANS", std::filesystem::perms::owner_read);
   Scan("*.*", 'A');
   ProbeSauce(catalog[0], *env.dos);
   EXPECT_EQ(catalog[0].Kind, EntryKind::SauceFile);
@@ -234,7 +234,7 @@ TEST_F(CatalogTest, ReadOnlySauceFileIsRecognised) {
 TEST_F(CatalogTest, FileThatCannotBeOpenedStaysPlainAndIsNotTriedAgain) {
   folder.File("LATER.ANS", "x" + kRecord);
   Scan("*.*", 'A');
-  std::filesystem::remove(folder.Path() / "LATER.ANS");  // gone between the scan and the probe
+  std::filesystem::remove(folder.Root() / "LATER.ANS");  // gone between the scan and the probe
   ProbeSauce(catalog[0], *env.dos);
   EXPECT_EQ(catalog[0].Kind, EntryKind::PlainFile);
   EXPECT_EQ(catalog[0].SauceProbed, 1);
@@ -246,8 +246,8 @@ TEST_F(CatalogTest, FileThatCannotBeOpenedStaysPlainAndIsNotTriedAgain) {
 TEST_F(CatalogTest, NameThatIsNoLongerAFileStaysPlain) {
   folder.File("ODD.ANS", "x" + kRecord);
   Scan("*.*", 'A');
-  std::filesystem::remove(folder.Path() / "ODD.ANS");
-  folder.Directory("ODD.ANS");  // opening a directory as a file fails
+  std::filesystem::remove(folder.Root() / "ODD.ANS");
+  folder.Folder("ODD.ANS");  // opening a directory as a file fails
   ProbeSauce(catalog[0], *env.dos);
   EXPECT_EQ(catalog[0].Kind, EntryKind::PlainFile);
   EXPECT_EQ(catalog[0].SauceProbed, 1);
@@ -256,8 +256,8 @@ TEST_F(CatalogTest, NameThatIsNoLongerAFileStaysPlain) {
 TEST_F(CatalogTest, NameThatBecameAFifoStaysPlainWithoutBlocking) {
   folder.File("ODD.ANS", "x" + kRecord);
   Scan("*.*", 'A');
-  std::filesystem::remove(folder.Path() / "ODD.ANS");
-  ASSERT_EQ(mkfifo((folder.Path() / "ODD.ANS").c_str(), 0644), 0);
+  std::filesystem::remove(folder.Root() / "ODD.ANS");
+  ASSERT_EQ(mkfifo((folder.Root() / "ODD.ANS").c_str(), 0644), 0);
   ProbeSauce(catalog[0], *env.dos);
   EXPECT_EQ(catalog[0].Kind, EntryKind::PlainFile);
   EXPECT_EQ(catalog[0].SauceProbed, 1);
@@ -286,7 +286,7 @@ TEST(SauceProbeFailure, ShortReadOfAnOpenFileStopsTheProgram) {
 }
 
 TEST_F(CatalogTest, OnlyUnprobedPlainFilesAreProbed) {
-  folder.Directory("X.ANS");
+  folder.Folder("X.ANS");
   folder.File("Y.ANS", "x" + kRecord);
   Scan("*.*", 'A');
   ASSERT_EQ(Names(), (std::vector<std::string>{"X.ANS", "Y.ANS", "A:"}));

@@ -20,33 +20,12 @@
 #include "pc/machine.h"
 #include "pc/ports.h"
 #include "pc/runtime_stop.h"
+#include "tests/support/temp_tree.h"
 #include "viewer/viewer.h"
 
 namespace viewer_test {
 
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorla-viewer-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  std::string Path(const std::string& relative = {}) const { return (path_ / relative).string(); }
-  void File(const std::string& relative, const std::string& bytes) const {
-    std::filesystem::create_directories((path_ / relative).parent_path());
-    std::ofstream(path_ / relative, std::ios::binary) << bytes;
-  }
-  void Sub(const std::string& relative) const { std::filesystem::create_directories(path_ / relative); }
-
- private:
-  std::filesystem::path path_;
-};
+using Folder = test_support::TempTree;
 
 // Keys typed at given frames, counted from the program's first look for a key; a blocking
 // read with no key left ends the run (124).

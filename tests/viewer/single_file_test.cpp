@@ -32,7 +32,7 @@ Ended RunStartUp(ViewerRig& rig) {
 
 TEST(SingleFile, ShowsTheFileAndEndsWithTheStartRestored) {
   Folder c;
-  c.Sub("ART");
+  c.Folder("ART");
   c.File("ART/PIC.ANS", Rows(40));
   c.File("ART/OTHER.TXT", "x");
   ViewerRig rig(c, {}, c.Path("ART"));

@@ -13,7 +13,7 @@ std::string Current(dos::Dos& dos) { return dos::IoCheck(dos.GetCurrentDirectory
 
 TEST(StartUp, WithoutArgumentRecordsTheStartAndBlanksTheScreen) {
   Folder folder;
-  folder.Sub("ART");
+  folder.Folder("ART");
   ViewerRig rig(folder, {}, folder.Path("ART"));
   std::fill_n(rig.machine->Video(), pc::kVideoBytes, std::uint8_t{0x41});
   rig.state.ListTop = 5;
@@ -57,8 +57,8 @@ TEST_P(MaskArgument, SetsTheMaskAndTheDirectory) {
   Folder c, d;
   c.File("ONE.ANS", "1");
   c.File("TWO.ANS", "2");
-  c.Sub("ART");
-  d.Sub("ART");
+  c.Folder("ART");
+  d.Folder("ART");
   d.File("ART/X.ANS", "x");
   d.File("ART/Y.ANS", "y");
   ViewerRig rig(c, {{'D', d.Path()}});
@@ -96,7 +96,7 @@ TEST(StartUp, ADirectoryThatCannotBeEnteredStops) {
 
 TEST(RestoreStartState, AStartDirectoryGoneStopsAfterTheModeAndBeforeTheCursor) {
   Folder c;
-  c.Sub("GONE");
+  c.Folder("GONE");
   ViewerRig rig(c, {}, c.Path("GONE"));
   viewer::StartUp(rig.state);
   std::filesystem::remove(c.Path("GONE"));
