@@ -1,5 +1,7 @@
 #include "frontend/window.h"
 
+#include <cstdlib>
+
 #include <errno.h>
 
 #include <algorithm>
@@ -42,11 +44,25 @@ bool WindowFrontend::Start(const std::string& title, std::string& error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Frames are paced by the machine's 70 Hz clock, not by the host's refresh.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // Without a display SDL would quietly fall back to drawing nowhere, and the program
+  // would run unseen; say so instead (unless a driver was asked for by name).
+  const char* driver_asked = std::getenv("SDL_VIDEODRIVER");
+  const bool asked = driver_asked != nullptr && *driver_asked != '\0';
+  if (!asked && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); try --display=tty";
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError() + " (no display? try --display=tty)";
     return false;
   }
   video_started_ = true;
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!asked && (driver == "offscreen" || driver == "dummy")) {
+    error = "no display to open a window on; try --display=tty";
+    Close();
+    return false;
+  }
 
   const PictureShape shape = ShapeOf(composer_.Width(), kScreenLines, four_by_three_);
   SDL_Rect bounds{0, 0, shape.width, shape.height};
