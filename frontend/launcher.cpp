@@ -49,6 +49,7 @@ std::string PlatformOptionsHelp() {
          "  --audio=device|none|wav:FILE   where the music goes (default device)\n"
          "  --drive=X:PATH                 map drive X: to a host folder (repeatable; C: is / by default)\n"
          "  --printer=PATH                 send LPT1 to a file or device (default: the print spooler)\n"
+         "  --adapter=vga|cga|mda          the display adapter the programs find (default vga)\n"
          "  --keys=SCRIPT                  headless: the keys to type (implies --display=headless)\n"
          "  --dump-dir=DIR                 headless: where {dump} and the exit dumps go\n"
          "  --help, --version\n";
