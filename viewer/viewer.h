@@ -3,6 +3,7 @@
 // the program's entry (tests build fresh ones), with the services every part draws on.
 #pragma once
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "console/console.h"
 #include "console/pstring.h"
 #include "dos/dos.h"
+#include "music/music_kit.h"
+#include "music/viewer_music.h"
+#include "viewer/catalog.h"
 
 namespace viewer {
 
@@ -22,6 +26,13 @@ struct Viewer {
   dos::Dos& Dos;
   ansi::AnsiInterpreter& Ansi;  // holds VirtualHeight and the interpreter's cursor
   pc::Machine& Machine() { return Con.Machine(); }
+  // The music kit, set by the program's entry; the browser's music keys and the program
+  // launch play through it (MusicKit() stops with a logic error when it was never set).
+  music::MusicKit* Kit = nullptr;
+  music::MusicKit& MusicKit() {
+    if (Kit == nullptr) throw std::logic_error("the viewer has no music kit");
+    return *Kit;
+  }
 
   // The program's own arguments, in DOS form; only the first is looked at.
   std::vector<std::string> Arguments;
@@ -34,10 +45,20 @@ struct Viewer {
   char LastDrive = 0;
   console::PString<14> FileMask;
 
+  // --- catalog ---
+  viewer::Catalog Catalog;  // with its CatalogCount
+
   // --- browser ---
-  console::PString<14> SelectedName;  // the file to display, relative to the current directory
+  // "*" when the user quits, else the file to open, relative to the current directory.
+  console::PString<14> SelectedName;
   std::int16_t ListTop = 0;
   std::int16_t ListCursor = 0;
+  std::int16_t ListBottom = 0;  // the last entry shown, recomputed every cycle
+  console::PString<255> PendingDelete;  // the file to erase; empty when there is none
+
+  // --- colour mode and music ---
+  bool IceColour = false;
+  music::ViewerMusic Music;
 };
 
 }  // namespace viewer

@@ -1,5 +1,6 @@
 // The built vorlascope, run headless on small fixtures: exit codes, the surface in the
-// dump, the glide and the scroll keys in the port trace, the restored cursor.
+// dump, the glide and the scroll keys in the port trace, the restored cursor, and the
+// browser with its printing, shell and screens.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,15 +92,71 @@ TEST(VorlascopeEndToEnd, PageDownPushesThePictureAndEndBounces) {
   EXPECT_EQ(largest_step, 16) << "a Page Down far from the bottom pushes 16 scan lines a frame";
 }
 
-TEST(VorlascopeEndToEnd, WithoutOneFileItSaysSoAndFails) {
+TEST(VorlascopeEndToEnd, WithoutAnArgumentTheBrowserRunsAndTheCreditsStay) {
+  Folder folder;
+  folder.File("a.ans", "a");
+  const ProgramRun run = Vorlascope(folder, "{dump}{Esc}", "");
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::string browser = Slurp(folder.Path("dump/001.txt"));
+  EXPECT_NE(browser.find("[filename]"), std::string::npos) << browser;
+  EXPECT_NE(browser.find(" A.ANS "), std::string::npos) << browser;
+  EXPECT_NE(browser.find(" music : on  ice color : on "), std::string::npos) << browser;
+  const std::string credits = Slurp(folder.Path("dump/exit.txt"));
+  EXPECT_EQ(credits.substr(0, 52), ".-------------------------------------------------. ") << credits;
+  EXPECT_NE(credits.find("|                  Vorlascope v1.0                |"), std::string::npos);
+  const std::string exit_json = Slurp(folder.Path("dump/exit.json"));
+  // The normal cursor, lines 6-7 of 8, as the BIOS sets it for 16-line characters.
+  EXPECT_NE(exit_json.find("\"cursor_start\": 13, \"cursor_end\": 14"), std::string::npos) << exit_json;
+  EXPECT_NE(exit_json.find("\"video_mode\": 3"), std::string::npos);
+}
+
+TEST(VorlascopeEndToEnd, AMaskOrANameThatMatchesNothingSetsTheListsFiles) {
   Folder folder;
   folder.File("a.ans", "a");
   folder.File("b.ans", "b");
-  for (const char* argument : {"", "'*.ans'", ".", "missing.ans"}) {
-    const ProgramRun run = Vorlascope(folder, "{Esc}", argument);
-    EXPECT_NE(run.code, 0) << argument;
-    EXPECT_NE(run.err.find("one file"), std::string::npos) << argument << ": " << run.err;
+  folder.File("c.txt", "c");
+  struct Case {
+    const char* argument;
+    std::vector<const char*> shown, hidden;
+  };
+  for (const Case& c : {Case{"'*.ans'", {" A.ANS ", " B.ANS "}, {"C.TXT"}},
+                        Case{"missing.ans", {" A: "}, {"A.ANS", "C.TXT"}}}) {
+    const ProgramRun run = Vorlascope(folder, "{dump}{Esc}", c.argument);
+    EXPECT_EQ(run.code, 0) << c.argument << ": " << run.err;
+    const std::string browser = Slurp(folder.Path("dump/001.txt"));
+    for (const char* name : c.shown) EXPECT_NE(browser.find(name), std::string::npos) << c.argument << browser;
+    for (const char* name : c.hidden) EXPECT_EQ(browser.find(name), std::string::npos) << c.argument << browser;
   }
+}
+
+TEST(VorlascopeEndToEnd, PrintingGoesToThePrinterFile) {
+  Folder folder;
+  folder.File("art/doc.txt", "first\r\nsecond\x1a" + std::string(128, 'S'));
+  folder.File("art/other.txt", "not printed");  // two files: the mask is not single-file mode
+  const ProgramRun run = Vorlascope(folder, "{Down}p{Esc}", "--printer=" + folder.Path("lpt1.out") + " 'art/*.txt'");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Slurp(folder.Path("lpt1.out")), "first\r\nsecond\r\n");
+}
+
+TEST(VorlascopeEndToEnd, TheShellRunsTheUsersShellWithTheViewersPrompt) {
+  Folder folder;
+  folder.File("shell.sh", "#!/bin/sh\nenv > '" + folder.Path("shell-env.txt") + "'\n");
+  std::filesystem::permissions(folder.Path("shell.sh"), std::filesystem::perms::owner_all);
+  setenv("SHELL", folder.Path("shell.sh").c_str(), 1);
+  const ProgramRun run = Vorlascope(folder, "s{dump}{Esc}", "");
+  unsetenv("SHELL");
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::string env = Slurp(folder.Path("shell-env.txt"));
+  EXPECT_NE(env.find("PROMPT=$_!vOrlascope!$_! type 'exit' !  $P$G\n"), std::string::npos) << env;
+  EXPECT_NE(Slurp(folder.Path("dump/001.txt")).find("[filename]"), std::string::npos) << "the backdrop is back";
+}
+
+TEST(VorlascopeEndToEnd, TheMusicScreensAndTheHelpPageReturnToTheBrowser) {
+  Folder folder;
+  const ProgramRun run = Vorlascope(folder, "{F1}{wait 100}{dump}{Esc}{F4}{wait 500}{Esc}{F5}{Esc}{dump}{Esc}", "");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(Slurp(folder.Path("dump/001.txt")).find("[F5] choose your music!"), std::string::npos);
+  EXPECT_NE(Slurp(folder.Path("dump/002.txt")).find("[filename]"), std::string::npos);
 }
 
 TEST(VorlascopeEndToEnd, AFileThatCannotBeOpenedReportsTheRuntimeError) {

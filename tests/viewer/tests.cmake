@@ -1,4 +1,4 @@
-# --- vorlascope end to end (display, start-up, single-file mode) ---
+# --- vorlascope end to end (display, start-up, single-file mode, browser) ---
 # The end-to-end cases in single_file_e2e_test.cpp run the built program.
 if(TARGET viewer_tests AND TARGET vorlascope)
   add_dependencies(viewer_tests vorlascope)
@@ -6,9 +6,8 @@ if(TARGET viewer_tests AND TARGET vorlascope)
   add_test(NAME vorlascope.shows_the_tall_example
     COMMAND vorlascope --display=headless --audio=none "--keys={wait 3000}{PgDn}{wait 500}{Esc}"
             ${CMAKE_SOURCE_DIR}/examples/moonlake.ans)
-  add_test(NAME vorlascope.without_a_file_says_it_needs_one
-    COMMAND vorlascope --display=headless --audio=none "--keys={Esc}")
-  set_tests_properties(vorlascope.without_a_file_says_it_needs_one PROPERTIES
-    WILL_FAIL TRUE)
+  add_test(NAME vorlascope.browses_the_examples
+    COMMAND vorlascope --display=headless --audio=none "--keys={End}{Home}{Down*2}{Enter}{wait 3000}{Esc}{wait 100}{Esc}"
+            "${CMAKE_SOURCE_DIR}/examples/*.ans")
 endif()
 # --- end of vorlascope end to end ---
