@@ -15,7 +15,9 @@ class CharSet {
     for (int code = first; code <= last; ++code) set.Add(static_cast<std::uint8_t>(code));
     return set;
   }
-  constexpr void Add(std::uint8_t code) { bits_[code / 8] = static_cast<std::uint8_t>(bits_[code / 8] | 1u << (code % 8)); }
+  constexpr void Add(std::uint8_t code) {
+    bits_[code / 8] = static_cast<std::uint8_t>(bits_[code / 8] | 1u << (code % 8));
+  }
   constexpr bool Contains(std::uint8_t code) const { return (bits_[code / 8] >> (code % 8) & 1u) != 0; }
   constexpr const std::array<std::uint8_t, 32>& Bytes() const { return bits_; }
 

@@ -76,9 +76,11 @@ struct RoleScreen {
 
 const RoleScreen& ArtistScreen() {
   static const RoleScreen screen{
-      2, 1, false, "ART",
-      {"                           |07.%|15(|07artist information|15)|07%.",
-       "",
+      2,
+      1,
+      false,
+      "ART",
+      {"                           |07.%|15(|07artist information|15)|07%.", "",
        "  |07.%|15(|07will you do vorla ads :                     |15)|07%.",
        "  |07.%|15(|07will you do bbs ads :                     |15)|07%.",
        "  |07.%|15(|07will you take requests :                     |15)|07%.",
@@ -93,28 +95,31 @@ const RoleScreen& ArtistScreen() {
 }
 
 const RoleScreen& DistroScreen() {
-  static const RoleScreen screen{
-      1, 1, true, "DISTRO",
-      {"                           |07.%|15(|07distro information|15)|07%.",
-       "",
-       "  |07.%|15(|07sysops name :                           |15)|07%.",
-       "  |07.%|15(|07bbs name :                           |15)|07%.",
-       "  |07.%|15(|07bbs phone num :              |15)|07%.",
-       "  |07.%|15(|07new user password :                     |15)|07%.",
-       "  |07.%|15(|07bbs affils :                             |15)|07%."},
-      {{11, 22, 26, &PrintableChars, FieldKind::StartsWithHandle},
-       {12, 19, 26, &PrintableChars},
-       {13, 24, 13, nullptr, FieldKind::Phone},
-       {14, 28, 20, &PrintableChars},
-       {15, 21, 28, &PrintableChars}}};
+  static const RoleScreen screen{1,
+                                 1,
+                                 true,
+                                 "DISTRO",
+                                 {"                           |07.%|15(|07distro information|15)|07%.", "",
+                                  "  |07.%|15(|07sysops name :                           |15)|07%.",
+                                  "  |07.%|15(|07bbs name :                           |15)|07%.",
+                                  "  |07.%|15(|07bbs phone num :              |15)|07%.",
+                                  "  |07.%|15(|07new user password :                     |15)|07%.",
+                                  "  |07.%|15(|07bbs affils :                             |15)|07%."},
+                                 {{11, 22, 26, &PrintableChars, FieldKind::StartsWithHandle},
+                                  {12, 19, 26, &PrintableChars},
+                                  {13, 24, 13, nullptr, FieldKind::Phone},
+                                  {14, 28, 20, &PrintableChars},
+                                  {15, 21, 28, &PrintableChars}}};
   return screen;
 }
 
 const RoleScreen& CoderScreen() {
   static const RoleScreen screen{
-      1, 2, false, "CODER",
-      {"                           |07.%|15(|07coder information|15)|07%.",
-       "",
+      1,
+      2,
+      false,
+      "CODER",
+      {"                           |07.%|15(|07coder information|15)|07%.", "",
        "  |07.%|15(|07years coding :   |15)|07%.",
        "  |07.%|15(|07what do you like to code :                                         |15)|07%.",
        "  |07.%|15(|07languages you code in :                                         |15)|07%."},
@@ -258,9 +263,9 @@ void AskApplicant(Form& form) {
     Redraw(form, field.column, field.row, field.width, answer);
   }
   con.SetWindow(3, 8, 77, 17);
-  form.File.CreateWithApplicant(answers.Abbreviation, {answers.Handle, answers.Abbreviation, answers.RealName,
-                                                       answers.Email, answers.State, answers.AreaCode,
-                                                       answers.VoiceNumber, answers.DataNumber});
+  form.File.CreateWithApplicant(answers.Abbreviation,
+                                {answers.Handle, answers.Abbreviation, answers.RealName, answers.Email, answers.State,
+                                 answers.AreaCode, answers.VoiceNumber, answers.DataNumber});
 }
 
 void AskArtist(Form& form) { AskRole(form, ArtistScreen()); }
@@ -303,10 +308,17 @@ void RunForm(Form& form) {
   RedFlash(machine);
   AskApplicant(form);
   switch (form.State.Choice) {
-    case kArtist: AskArtist(form); break;
-    case kDistro: AskDistro(form); break;
-    case kCoder: AskCoder(form); break;
-    default: break;
+    case kArtist:
+      AskArtist(form);
+      break;
+    case kDistro:
+      AskDistro(form);
+      break;
+    case kCoder:
+      AskCoder(form);
+      break;
+    default:
+      break;
   }
   ClosingSequence(form);
 }

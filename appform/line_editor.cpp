@@ -10,10 +10,11 @@ namespace appform {
 namespace {
 
 constexpr std::uint8_t kCtrlY = 25, kBackspace = 8;
-constexpr std::uint8_t kScanLeft = 75, kScanRight = 77, kScanIns = 82, kScanDel = 83, kScanHome = 71,
-                       kScanEnd = 79;
+constexpr std::uint8_t kScanLeft = 75, kScanRight = 77, kScanIns = 82, kScanDel = 83, kScanHome = 71, kScanEnd = 79;
 
-bool EndsEdit(std::uint8_t scan) { return scan == 72 || scan == 73 || scan == 80 || scan == 81 || (scan >= 59 && scan <= 68); }
+bool EndsEdit(std::uint8_t scan) {
+  return scan == 72 || scan == 73 || scan == 80 || scan == 81 || (scan >= 59 && scan <= 68);
+}
 
 // One edit in progress; positions count from 0.
 class Edit {
@@ -187,19 +188,42 @@ Answer LineEditor(console::Console& console, std::uint8_t column, std::uint8_t r
       continue;
     }
     switch (key) {
-      case kCtrlY: edit.Clear(); break;
-      case kBackspace: edit.Backspace(); break;
-      case 9: endKey = kEndTab; done = true; break;
-      case 13: endKey = kEndEnter; done = true; break;
-      default: break;
+      case kCtrlY:
+        edit.Clear();
+        break;
+      case kBackspace:
+        edit.Backspace();
+        break;
+      case 9:
+        endKey = kEndTab;
+        done = true;
+        break;
+      case 13:
+        endKey = kEndEnter;
+        done = true;
+        break;
+      default:
+        break;
     }
     switch (scan) {
-      case kScanLeft: edit.Left(); break;
-      case kScanRight: edit.Right(); break;
-      case kScanIns: insert = !insert; break;
-      case kScanDel: edit.Delete(); break;
-      case kScanHome: edit.Home(); break;
-      case kScanEnd: edit.End(); break;
+      case kScanLeft:
+        edit.Left();
+        break;
+      case kScanRight:
+        edit.Right();
+        break;
+      case kScanIns:
+        insert = !insert;
+        break;
+      case kScanDel:
+        edit.Delete();
+        break;
+      case kScanHome:
+        edit.Home();
+        break;
+      case kScanEnd:
+        edit.End();
+        break;
       default:
         if (EndsEdit(scan)) {
           endKey = scan;

@@ -33,7 +33,8 @@ void SaveBasePalette(pc::Machine& machine, BasePalette& base) {
 void SetBrightness(pc::Machine& machine, const BasePalette& base, std::uint8_t level) {
   for (std::size_t i = 0; i < base.size(); ++i) {
     const DacEntry& e = base[i];
-    SetDacEntry(machine, static_cast<std::uint8_t>(i), Scale(e.red, level), Scale(e.green, level), Scale(e.blue, level));
+    SetDacEntry(machine, static_cast<std::uint8_t>(i), Scale(e.red, level), Scale(e.green, level),
+                Scale(e.blue, level));
   }
 }
 
@@ -56,8 +57,8 @@ void ReadAllDac(pc::Machine& machine, DacTable& table) {
   for (std::uint8_t& component : table) component = machine.In8(kDacData);
 }
 
-void FlashTowards(pc::Machine& machine, const DacTable& table, std::uint8_t red, std::uint8_t green,
-                  std::uint8_t blue, std::uint16_t delay) {
+void FlashTowards(pc::Machine& machine, const DacTable& table, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                  std::uint16_t delay) {
   const std::int16_t target[3] = {red, green, blue};
   for (int n = 10; n >= 0; --n) {
     machine.WaitMs(10);

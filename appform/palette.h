@@ -31,8 +31,8 @@ void FadeIn(pc::Machine& machine, const BasePalette& base, std::uint8_t delay);
 void ReadAllDac(pc::Machine& machine, DacTable& table);
 // Eleven tint steps, n = 10 down to 0: every component base + (target - base) * n / 63
 // (signed 16-bit, low byte written as it comes); the last step writes the table back.
-void FlashTowards(pc::Machine& machine, const DacTable& table, std::uint8_t red, std::uint8_t green,
-                  std::uint8_t blue, std::uint16_t delay);
+void FlashTowards(pc::Machine& machine, const DacTable& table, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                  std::uint16_t delay);
 void RedFlash(pc::Machine& machine);
 
 }  // namespace appform

@@ -12,10 +12,14 @@ enum class Kind { Digit, Letter, Any, Literal };
 
 Kind KindOf(char picture) {
   switch (picture) {
-    case '0': return Kind::Digit;
-    case 'A': return Kind::Letter;
-    case ' ': return Kind::Any;
-    default: return Kind::Literal;
+    case '0':
+      return Kind::Digit;
+    case 'A':
+      return Kind::Letter;
+    case ' ':
+      return Kind::Any;
+    default:
+      return Kind::Literal;
   }
 }
 
@@ -23,13 +27,16 @@ char LiteralValue(char picture) { return picture == '_' ? ' ' : picture; }
 
 bool Accepts(Kind kind, std::uint8_t key) {
   switch (kind) {
-    case Kind::Digit: return key >= '0' && key <= '9';
+    case Kind::Digit:
+      return key >= '0' && key <= '9';
     case Kind::Letter: {
       const std::uint8_t upper = (key >= 'a' && key <= 'z') ? static_cast<std::uint8_t>(key - 32) : key;
       return upper >= 'A' && upper <= 'Z';
     }
-    case Kind::Any: return true;
-    case Kind::Literal: return false;
+    case Kind::Any:
+      return true;
+    case Kind::Literal:
+      return false;
   }
   return false;
 }
@@ -51,7 +58,9 @@ void PictureInput(console::Console& console, Answer& result, std::string_view pi
     }
   }
 
-  auto next_is_literal = [&] { return value.size() < picture.size() && KindOf(picture[value.size()]) == Kind::Literal; };
+  auto next_is_literal = [&] {
+    return value.size() < picture.size() && KindOf(picture[value.size()]) == Kind::Literal;
+  };
   while (next_is_literal()) value.push_back(LiteralValue(picture[value.size()]));
   const std::size_t leading = value.size();
   console.MoveCursor(x0 + static_cast<int>(leading), y0);

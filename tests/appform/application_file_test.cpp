@@ -1,5 +1,7 @@
 // The scrambled lines and the file they go to: its name, its bytes, replacing an earlier
 // file, and the run-time error stop for a name DOS refuses.
+#include "appform/application_file.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "appform/application_file.h"
 #include "dos/dos.h"
 #include "pc/machine.h"
 #include "pc/runtime_stop.h"

@@ -1,12 +1,13 @@
 // The field editor: the value it returns, the cells it leaves, where the cursor stands
 // and the key that ended the edit.
+#include "appform/line_editor.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "appform/char_set.h"
-#include "appform/line_editor.h"
 #include "form_fixture.h"
 
 namespace {
@@ -38,7 +39,9 @@ std::vector<pc::KeyPair> operator+(std::vector<pc::KeyPair> a, const std::vector
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-std::vector<pc::KeyPair> K(pc::KeyPair key, int times = 1) { return std::vector<pc::KeyPair>(static_cast<std::size_t>(times), key); }
+std::vector<pc::KeyPair> K(pc::KeyPair key, int times = 1) {
+  return std::vector<pc::KeyPair>(static_cast<std::size_t>(times), key);
+}
 
 class LineEditorCases : public ::testing::TestWithParam<EditCase> {};
 
@@ -68,10 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"FullFieldOverwriteReplacesLast", "", 3, -1, false, "", Text("xyzw"), "xyw", "xyw", 2},
         EditCase{"InsertInTheMiddle", "ace", 6, 1, true, "", Text("b"), "abce", "abce..", 2},
         EditCase{"OverwriteInTheMiddle", "ace", 6, 1, false, "", Text("X"), "aXe", "aXe...", 2},
-        EditCase{"InsToggleSwitchesToOverwrite", "ace", 6, 1, true, "", K(Extended(kIns)) + Text("X"), "aXe",
-                 "aXe...", 2},
-        EditCase{"BackspaceOnLastCellOfFullFieldRemovesThatCharacter", "abcde", 5, -1, true, "", K(kBackspace),
-                 "abcd", "abcd.", 4},
+        EditCase{"InsToggleSwitchesToOverwrite", "ace", 6, 1, true, "", K(Extended(kIns)) + Text("X"), "aXe", "aXe...",
+                 2},
+        EditCase{"BackspaceOnLastCellOfFullFieldRemovesThatCharacter", "abcde", 5, -1, true, "", K(kBackspace), "abcd",
+                 "abcd.", 4},
         EditCase{"BackspaceRemovesTheCharacterBefore", "abcd", 6, -1, true, "", K(kBackspace), "abc", "abc...", 3},
         EditCase{"BackspaceInTheMiddleShiftsTheRest", "abcd", 6, 2, true, "", K(kBackspace), "acd", "acd...", 1},
         EditCase{"BackspaceAtStartChangesNothing", "abc", 6, 0, true, "", K(kBackspace), "abc", "abc...", 0},
@@ -82,22 +85,23 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"MaskShowsOnlyMaskCharacters", "", 6, -1, true, "*#", Text("abc"), "abc", "***...", 3},
         EditCase{"MaskedBackspace", "", 6, -1, true, "*", Text("abc") + K(kBackspace), "ab", "**....", 2},
         EditCase{"MaskedBackspaceToEmpty", "", 6, -1, true, "*", Text("a") + K(kBackspace), "", "......", 0},
-        EditCase{"LeftAndRightStayInside", "ab", 4, 0, true, "", K(Extended(kLeft)) + K(Extended(kRight), 5) +
-                 Text("c"), "abc", "abc.", 3},
-        EditCase{"RightStopsBeforeThePastEndOfAFullField", "abc", 3, 0, true, "", K(Extended(kRight), 5), "abc",
-                 "abc", 2},
-        EditCase{"HomeAndEnd", "abc", 5, -1, true, "", K(Extended(kHome)) + Text("0") + K(Extended(kEnd)) +
-                 Text("9"), "0abc9", "0abc9", 4},
+        EditCase{"LeftAndRightStayInside", "ab", 4, 0, true, "",
+                 K(Extended(kLeft)) + K(Extended(kRight), 5) + Text("c"), "abc", "abc.", 3},
+        EditCase{"RightStopsBeforeThePastEndOfAFullField", "abc", 3, 0, true, "", K(Extended(kRight), 5), "abc", "abc",
+                 2},
+        EditCase{"HomeAndEnd", "abc", 5, -1, true, "", K(Extended(kHome)) + Text("0") + K(Extended(kEnd)) + Text("9"),
+                 "0abc9", "0abc9", 4},
         EditCase{"EndOnFullFieldStopsOnLastCell", "abc", 3, 0, true, "", K(Extended(kEnd)), "abc", "abc", 2},
         // Left's scan code is the code of "K": it must never be typed.
         EditCase{"ScanCodeIsNeverTyped", "", 5, -1, true, "", K(Extended(kLeft)) + K(Extended(49)), "", ".....", 0}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
 TEST(LineEditor, KeysThatEndTheEditReportTheirCode) {
-  const std::vector<std::pair<pc::KeyPair, std::uint8_t>> cases{
-      {kEscape, 27},          {kTab, 9},           {kEnter, 13},       {Extended(kUp), 72},
-      {Extended(kPgUp), 73},  {Extended(kDown), 80}, {Extended(kPgDn), 81}, {Extended(kF1), 59},
-      {Extended(kF10), 68}};
+  const std::vector<std::pair<pc::KeyPair, std::uint8_t>> cases{{kEscape, 27},         {kTab, 9},
+                                                                {kEnter, 13},          {Extended(kUp), 72},
+                                                                {Extended(kPgUp), 73}, {Extended(kDown), 80},
+                                                                {Extended(kPgDn), 81}, {Extended(kF1), 59},
+                                                                {Extended(kF10), 68}};
   for (const auto& [key, code] : cases) {
     Rig rig;
     rig.Type("hi");

@@ -1,11 +1,12 @@
 // Input into a fixed picture: the value after each key sequence, the literals filled in
 // on their own, the beep on an empty Backspace, and the form's telephone template.
+#include "appform/picture_input.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "appform/picture_input.h"
 #include "form_fixture.h"
 
 namespace {
@@ -20,8 +21,8 @@ struct PictureCase {
   std::string picture;
   std::vector<pc::KeyPair> keys;  // Enter follows
   std::string value;
-  std::string cells;   // the picture's cells afterwards
-  int cursor;          // cursor column relative to the start
+  std::string cells;  // the picture's cells afterwards
+  int cursor;         // cursor column relative to the start
 };
 
 std::vector<pc::KeyPair> Text(std::string_view text) {
@@ -56,13 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, PictureCases,
     ::testing::Values(
         PictureCase{"EnterFirstGivesTheLeadingLiteral", kPhone, {}, "(", "(" + F(3) + ")" + F(3) + "-" + F(4), 1},
-        PictureCase{"ThirdDigitAlsoFillsTheParenthesis", kPhone, Text("555"), "(555)",
-                    "(555)" + F(3) + "-" + F(4), 5},
+        PictureCase{"ThirdDigitAlsoFillsTheParenthesis", kPhone, Text("555"), "(555)", "(555)" + F(3) + "-" + F(4), 5},
         PictureCase{"SixthDigitAlsoFillsTheDash", kPhone, Text("555123"), "(555)123-", "(555)123-" + F(4), 9},
         PictureCase{"CompleteNumber", kPhone, Text("5551234567"), "(555)123-4567", "(555)123-4567", 13},
         PictureCase{"KeysAfterTheEndAreIgnored", kPhone, Text("555123456789"), "(555)123-4567", "(555)123-4567", 13},
-        PictureCase{"BackspaceAfterTheLiteralTakesItAndTheDigit", kPhone, Text("555") + std::vector{kBackspace},
-                    "(55", "(55" + F(1) + ")" + F(3) + "-" + F(4), 3},
+        PictureCase{"BackspaceAfterTheLiteralTakesItAndTheDigit", kPhone, Text("555") + std::vector{kBackspace}, "(55",
+                    "(55" + F(1) + ")" + F(3) + "-" + F(4), 3},
         PictureCase{"BackspaceOnTheLeadingLiteralKeepsIt", kPhone, std::vector{kBackspace}, "(",
                     "(" + F(3) + ")" + F(3) + "-" + F(4), 1},
         PictureCase{"LetterInADigitPositionIsDropped", kPhone, Text("x5"), "(5", "(5" + F(2) + ")" + F(3) + "-" + F(4),
@@ -88,7 +88,8 @@ TEST(PictureInput, EscapeEndsLikeEnterAndKeepsWhatWasTyped) {
 TEST(PictureInput, BackspaceWithNothingToRemoveBeeps) {
   Rig rig;
   std::vector<std::pair<std::uint16_t, std::uint16_t>> writes;
-  rig.machine->SetPortTracer([&](pc::Nanos, std::uint16_t port, std::uint16_t value, int) { writes.emplace_back(port, value); });
+  rig.machine->SetPortTracer(
+      [&](pc::Nanos, std::uint16_t port, std::uint16_t value, int) { writes.emplace_back(port, value); });
   rig.Key(kBackspace);
   rig.Key(kEnter);
   rig.con.MoveCursor(kColumn, kRow);

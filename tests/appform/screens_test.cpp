@@ -1,15 +1,16 @@
 // The three built-in screens hold the regions, texts and colours the program draws over.
+#include "art/screens.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "art/screens.h"
 
 namespace {
 
 struct Cells {
   const std::uint8_t* cells;
-  explicit Cells(const std::array<std::uint8_t, art::kScreenImageBytes>& image) : cells(image.data() + art::kScreenHeaderBytes) {}
+  explicit Cells(const std::array<std::uint8_t, art::kScreenImageBytes>& image)
+      : cells(image.data() + art::kScreenHeaderBytes) {}
   std::uint8_t Char(int column, int row) const { return cells[(row - 1) * 160 + (column - 1) * 2]; }
   std::uint8_t Attr(int column, int row) const { return cells[(row - 1) * 160 + (column - 1) * 2 + 1]; }
   std::string Text(int column, int row, int count) const {
@@ -33,9 +34,9 @@ TEST(Screens, ApplicantLinesFieldsAndFrame) {
     std::string label;
     int column, width;
   };
-  const Line lines[] = {{9, "handle", 16, 28},    {10, "three letter abr", 26, 3}, {11, "real name", 19, 25},
-                        {12, "email address", 23, 28}, {13, "state", 15, 2},       {14, "areacode", 18, 3},
-                        {15, "voice num", 19, 7},  {16, "data num", 18, 7}};
+  const Line lines[] = {
+      {9, "handle", 16, 28}, {10, "three letter abr", 26, 3}, {11, "real name", 19, 25}, {12, "email address", 23, 28},
+      {13, "state", 15, 2},  {14, "areacode", 18, 3},         {15, "voice num", 19, 7},  {16, "data num", 18, 7}};
   const Cells s(art::ApplicantScreen);
   for (const Line& line : lines) {
     const std::string head = ".%(" + line.label + " : ";

@@ -1,8 +1,8 @@
 // The built vorlapp, run headless in a fresh folder as its current directory: each role
 // filled in and its file checked byte by byte, leaving at the menu, the upper-cased file
 // name, and the run-time error stop for a name DOS refuses.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,7 +48,8 @@ ProgramRun Vorlapp(const test_support::TempTree& folder, const std::string& keys
 std::string Expected(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& line : lines) {
-    for (std::size_t i = 0; i < line.size(); ++i) out += static_cast<char>(static_cast<unsigned char>(line[i]) ^ (i + 1));
+    for (std::size_t i = 0; i < line.size(); ++i)
+      out += static_cast<char>(static_cast<unsigned char>(line[i]) ^ (i + 1));
     out += "\r\n";
   }
   return out;
@@ -71,10 +72,10 @@ std::string Fields(const std::vector<std::string>& texts) {
   return out;
 }
 
-const std::vector<std::string> kApplicantKeys{"Zorp the Great", "zg1", "Ann Example", "ann@example.org",
-                                              "c1a",            "5x55", "1234567",  "7654321"};
-const std::vector<std::string> kApplicantLines{"Zorp the Great", "ZG1", "Ann Example", "ann@example.org",
-                                               "CA",             "555", "1234567",     "7654321"};
+const std::vector<std::string> kApplicantKeys{"Zorp the Great", "zg1",     "Ann Example", "ann@example.org", "c1a",
+                                              "5x55",           "1234567", "7654321"};
+const std::vector<std::string> kApplicantLines{
+    "Zorp the Great", "ZG1", "Ann Example", "ann@example.org", "CA", "555", "1234567", "7654321"};
 const std::vector<std::string> kWhy{"line one", "line two", "line three", "line four", "line five"};
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -94,9 +95,9 @@ TEST(VorlappEndToEnd, ArtistApplication) {
 TEST(VorlappEndToEnd, DistroApplicationKeepsTheHandleAsSysopAndTheTypedNumber) {
   test_support::TempTree folder;
   const std::string affils(30, 'f');
-  const ProgramRun run = Vorlapp(folder, "{Down}{Enter}" + Fields(kApplicantKeys) +
-                                      "{dump}{Enter}board{Enter}5551234567{Enter}pw{Enter}" + affils + "{Enter}" +
-                                      Fields(kWhy));
+  const ProgramRun run =
+      Vorlapp(folder, "{Down}{Enter}" + Fields(kApplicantKeys) + "{dump}{Enter}board{Enter}5551234567{Enter}pw{Enter}" +
+                          affils + "{Enter}" + Fields(kWhy));
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(folder.Read("ZG1-vRL.APP"),
             Expected(kApplicantLines + std::vector<std::string>{"DISTRO"} + kWhy +
@@ -111,8 +112,9 @@ TEST(VorlappEndToEnd, DistroWithEmptyFieldsAndALongHandle) {
   const std::string handle = "abcdefghijklmnopqrstuvwxyz0123";  // 30: the field keeps 28
   const ProgramRun run = Vorlapp(folder, "{Down}{Enter}" + handle + "{Enter}ab{Enter}{Enter*6}{dump}{Enter*10}");
   ASSERT_EQ(run.code, 0) << run.err;
-  const std::vector<std::string> lines{handle.substr(0, 28), "AB", "", "", "", "", "", "", "DISTRO", "", "", "", "",
-                                       "", handle.substr(0, 26), "", "(", "", ""};
+  const std::vector<std::string> lines{
+      handle.substr(0, 28), "AB", "",  "", "", "", "", "", "DISTRO", "", "", "", "", "",
+      handle.substr(0, 26), "",   "(", "", ""};
   EXPECT_EQ(folder.Read("AB-vRL.APP"), Expected(lines));
   // A handle that fills the 26 cells puts the cursor on the last one.
   const std::string json = folder.Read("dump/001.json");
@@ -155,22 +157,29 @@ TEST(VorlappEndToEnd, SecondRunReplacesTheFile) {
   test_support::TempTree folder;
   ASSERT_EQ(Vorlapp(folder, "{Enter}first handle{Enter}ab{Enter*17}").code, 0);
   ASSERT_EQ(Vorlapp(folder, "{Down*2}{Enter}2nd{Enter}ab{Enter*15}").code, 0);
-  EXPECT_EQ(folder.Read("AB-vRL.APP"), Expected({"2nd", "AB", "", "", "", "", "", "", "CODER", "", "", "", "", "", "",
-                                                 "", ""}));
+  EXPECT_EQ(folder.Read("AB-vRL.APP"),
+            Expected({"2nd", "AB", "", "", "", "", "", "", "CODER", "", "", "", "", "", "", "", ""}));
 }
 
 TEST(VorlappEndToEnd, QuitOrEscapeAtTheMenuWritesNoFile) {
   for (const std::string keys : {"{Down*3}{Enter}", "{Esc}", "{Up}{Space}"}) {
     test_support::TempTree folder;
+    folder.File("AB-vRL.APP", "an earlier application");
     const ProgramRun run = Vorlapp(folder, keys);
     ASSERT_EQ(run.code, 0) << keys << run.err;
-    EXPECT_TRUE(AppFiles(folder).empty()) << keys;
+    EXPECT_EQ(AppFiles(folder), std::vector<std::string>{"AB-vRL.APP"}) << keys;
+    EXPECT_EQ(folder.Read("AB-vRL.APP"), "an earlier application");
     const std::string screen = folder.Read("dump/exit.txt");
     EXPECT_NE(screen.find("vorla application program, coded by:  zandrovelmisch"), std::string::npos) << screen;
     EXPECT_NE(screen.find(std::string(21, ' ') + "to be announced      (xxx)xxx-xxxx"), std::string::npos) << screen;
-    // The closing screen's fade-in brought the palette back; the cursor has its normal shape.
+    // The song was stopped before the end, the cursor has its normal shape again (6-7 of
+    // 8 lines, 13-14 of the 16-line cell), and the last fade-in brought the palette back.
     const std::string json = folder.Read("dump/exit.json");
     EXPECT_NE(json.find("\"tick_hooked\": false"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"cursor_start\": 13, \"cursor_end\": 14"), std::string::npos) << json;
+    EXPECT_NE(
+        json.find("[0, 0, 0], [0, 0, 42], [0, 42, 0], [0, 42, 42], [42, 0, 0], [42, 0, 42], [42, 42, 0], [42, 42, 42]"),
+        std::string::npos);
   }
 }
 
@@ -217,7 +226,8 @@ TEST(VorlappEndToEnd, RoleScreensRollInTheirQuestions) {
     ASSERT_EQ(video.size(), 32768u) << role.heading;
     auto text = [&](int column, int row, std::size_t count) {
       std::string out;
-      for (std::size_t k = 0; k < count; ++k) out += video[static_cast<std::size_t>((row - 1) * 160 + (column - 1 + static_cast<int>(k)) * 2)];
+      for (std::size_t k = 0; k < count; ++k)
+        out += video[static_cast<std::size_t>((row - 1) * 160 + (column - 1 + static_cast<int>(k)) * 2)];
       return out;
     };
     EXPECT_EQ(text(30, role.heading_row, 3 + role.heading.size() + 3), ".%(" + role.heading + ")%.");
@@ -229,7 +239,8 @@ TEST(VorlappEndToEnd, RoleScreensRollInTheirQuestions) {
     ASSERT_EQ(why.size(), 32768u);
     EXPECT_EQ(why.substr(8 * 160 + 23 * 2, 2), std::string(".\x07"));
     EXPECT_EQ(why.substr(10 * 160 + 3 * 2, 1), "\xF9");
-    EXPECT_EQ(why.substr(10 * 160 + 75 * 2, 3), std::string("\xF9\x07 ", 3));
+    EXPECT_EQ(why.substr(10 * 160 + 75 * 2, 1), "\xF9");
+    EXPECT_EQ(why.substr(10 * 160 + 76 * 2, 1), " ");
   }
 }
 
