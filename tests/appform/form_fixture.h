@@ -5,6 +5,8 @@
 
 #include <deque>
 #include <memory>
+#include <string_view>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -59,5 +61,16 @@ struct Rig {
   console::Console con{*machine};
   TypedKeys keys;
 };
+
+// Typed text as key pairs, and key lists joined with +.
+inline std::vector<pc::KeyPair> Text(std::string_view text) {
+  std::vector<pc::KeyPair> keys;
+  for (const char c : text) keys.push_back({static_cast<std::uint8_t>(c), 0});
+  return keys;
+}
+inline std::vector<pc::KeyPair> operator+(std::vector<pc::KeyPair> a, const std::vector<pc::KeyPair>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 }  // namespace appform_test

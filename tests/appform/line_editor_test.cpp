@@ -30,15 +30,6 @@ struct EditCase {
   int position;       // cursor cell when the edit ended
 };
 
-std::vector<pc::KeyPair> Text(std::string_view text) {
-  std::vector<pc::KeyPair> keys;
-  for (const char c : text) keys.push_back({static_cast<std::uint8_t>(c), 0});
-  return keys;
-}
-std::vector<pc::KeyPair> operator+(std::vector<pc::KeyPair> a, const std::vector<pc::KeyPair>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 std::vector<pc::KeyPair> K(pc::KeyPair key, int times = 1) {
   return std::vector<pc::KeyPair>(static_cast<std::size_t>(times), key);
 }

@@ -25,15 +25,6 @@ struct PictureCase {
   int cursor;         // cursor column relative to the start
 };
 
-std::vector<pc::KeyPair> Text(std::string_view text) {
-  std::vector<pc::KeyPair> keys;
-  for (const char c : text) keys.push_back({static_cast<std::uint8_t>(c), 0});
-  return keys;
-}
-std::vector<pc::KeyPair> operator+(std::vector<pc::KeyPair> a, const std::vector<pc::KeyPair>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 std::string F(int n) { return std::string(static_cast<std::size_t>(n), kFill); }
 
 class PictureCases : public ::testing::TestWithParam<PictureCase> {};
