@@ -248,6 +248,39 @@ void TermEncoder::WriteCell(const TermCell& cell, int row, int column, std::stri
   }
 }
 
+std::string TermEncoder::LastScreenLines(const TermFrame& frame) const {
+  std::string out;
+  if (!frame.cursor.visible) return out;
+  const std::uint32_t black = TermColour({0, 0, 0}, options_.colors);
+  const std::uint32_t grey = TermColour({170, 170, 170}, options_.colors);
+  for (int row = 0; row <= frame.cursor.row; ++row) {
+    int last = kTermColumns - 1;
+    while (last >= 0 && frame.At(row, last).ch == 0x20 && frame.At(row, last).bg == black) --last;
+    if (row == frame.cursor.row && last < 0) break;  // the cursor's own row only when it holds text
+    std::uint32_t fg = kDefault, bg = kDefault;
+    for (int column = 0; column <= last; ++column) {
+      const TermCell& cell = frame.At(row, column);
+      const bool plain = cell.bg == black && (cell.ch == 0x20 || cell.fg == grey);
+      if (plain) {
+        if (fg != kDefault || bg != kDefault) out += "\x1b[0m";
+        fg = bg = kDefault;
+      } else if ((cell.ch != 0x20 && cell.fg != fg) || cell.bg != bg) {
+        out += "\x1b[";
+        AppendColour(true, cell.fg, out);
+        out += ';';
+        AppendColour(false, cell.bg, out);
+        out += 'm';
+        fg = cell.fg;
+        bg = cell.bg;
+      }
+      out += GlyphTable()[cell.ch];
+    }
+    if (fg != kDefault || bg != kDefault) out += "\x1b[0m";
+    out += "\r\n";
+  }
+  return out;
+}
+
 void TermEncoder::MoveTo(int row, int column, std::string& out) {
   if (row == cursor_row_ && column == cursor_column_) return;
   out += "\x1b[";

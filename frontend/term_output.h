@@ -42,6 +42,12 @@ class TermEncoder {
   void Encode(const TermFrame& frame, std::string& out);
   const TermEncodeStats& LastStats() const { return stats_; }
 
+  // What a DOS program leaves behind when it ends (a credits box, a closing screen):
+  // the rows down to the visible cursor (its own row when it holds text), as lines for
+  // the normal screen, trailing blanks cut, light grey on black in the terminal's own colours. Nothing when the cursor is
+  // hidden.
+  std::string LastScreenLines(const TermFrame& frame) const;
+
  private:
   static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;  // colour state not known
   static constexpr std::uint32_t kDefault = 0xFFFFFFFE;  // the terminal's own default

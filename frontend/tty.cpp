@@ -257,11 +257,15 @@ void TtyFrontend::Resume(pc::Machine& machine) {
   Present(machine, true);
 }
 
-void TtyFrontend::Shutdown(pc::Machine&) {
+void TtyFrontend::Shutdown(pc::Machine& machine) {
   if (shut_down_) return;
   shut_down_ = true;
   if (!suspended_) {
-    if (entered_) Write(LeaveSequence(encoder_.Options()));
+    if (entered_) {
+      Write(LeaveSequence(encoder_.Options()));
+      // The normal screen gets what the program left above its cursor, as on a PC.
+      Write(encoder_.LastScreenLines(CaptureTermFrame(machine, encoder_.Options().colors, true)));
+    }
     entered_ = false;
     tcsetattr(fd_, TCSAFLUSH, &original_);
   }
