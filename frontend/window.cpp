@@ -44,8 +44,9 @@ bool WindowFrontend::Start(const std::string& title, std::string& error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Frames are paced by the machine's 70 Hz clock, not by the host's refresh.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  // Without a display SDL would quietly fall back to drawing nowhere, and the program
-  // would run unseen; say so instead (unless a driver was asked for by name).
+  // Without a display SDL would quietly fall back to drawing nowhere (its offscreen
+  // driver), and the program would run unseen; say so instead, unless a driver was asked
+  // for by name.
   const char* driver_asked = std::getenv("SDL_VIDEODRIVER");
   const bool asked = driver_asked != nullptr && *driver_asked != '\0';
   if (!asked && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
@@ -57,12 +58,6 @@ bool WindowFrontend::Start(const std::string& title, std::string& error) {
     return false;
   }
   video_started_ = true;
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  if (!asked && (driver == "offscreen" || driver == "dummy")) {
-    error = "no display to open a window on; try --display=tty";
-    Close();
-    return false;
-  }
 
   const PictureShape shape = ShapeOf(composer_.Width(), kScreenLines, four_by_three_);
   SDL_Rect bounds{0, 0, shape.width, shape.height};
