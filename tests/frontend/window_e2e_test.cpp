@@ -117,6 +117,7 @@ class WindowOnXvfb : public ::testing::Test {
 
 TEST_F(WindowOnXvfb, SquarePixelsShowTheComposedPictureExactly) {
   Open("square");
+  ASSERT_FALSE(HasFatalFailure());
   const Image shot = CaptureFrame();
   const Image& composed = window_->Composed();
   ASSERT_EQ(composed.width, 720);
@@ -129,6 +130,7 @@ TEST_F(WindowOnXvfb, SquarePixelsShowTheComposedPictureExactly) {
 
 TEST_F(WindowOnXvfb, FourByThreeStretchesWithoutBlurringFlatAreas) {
   Open("4:3");
+  ASSERT_FALSE(HasFatalFailure());
   const Image shot = CaptureFrame();
   const Image& composed = window_->Composed();
   ASSERT_EQ(shot.width, 720);
@@ -155,6 +157,7 @@ TEST_F(WindowOnXvfb, FourByThreeStretchesWithoutBlurringFlatAreas) {
 
 TEST_F(WindowOnXvfb, SdlKeysReachTheBiosBuffer) {
   Open("square");
+  ASSERT_FALSE(HasFatalFailure());
   SDL_Event event{};
   event.type = SDL_KEYDOWN;
   event.key.windowID = SDL_GetWindowID(window_->Window());
@@ -177,6 +180,7 @@ TEST_F(WindowOnXvfb, SdlKeysReachTheBiosBuffer) {
 
 TEST_F(WindowOnXvfb, ClosingTheWindowStopsTheProgram) {
   Open("square");
+  ASSERT_FALSE(HasFatalFailure());
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
