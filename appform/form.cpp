@@ -1,5 +1,6 @@
 #include "appform/form.h"
 
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "appform/picture_input.h"
 #include "appform/text_effects.h"
 #include "art/screens.h"
+#include "art/show_screen.h"
 #include "console/lightbar.h"
 #include "console/text_out.h"
 #include "music/viewer_music.h"
@@ -202,8 +204,8 @@ void AskRole(Form& form, const RoleScreen& screen) {
 
 }  // namespace
 
-void ShowScreen(pc::Machine& machine, std::span<const std::uint8_t> image) {
-  std::copy_n(image.data() + art::kScreenHeaderBytes, 4000, machine.Video());
+void ShowScreen(pc::Machine& machine, std::span<const std::uint8_t, art::kScreenImageBytes> image) {
+  art::ShowScreenImage(machine, image);
 }
 
 void ShowIntro(Form& form) {

@@ -9,6 +9,7 @@
 #include "appform/application_file.h"
 #include "appform/line_editor.h"
 #include "appform/palette.h"
+#include "art/screens.h"
 #include "console/console.h"
 #include "console/pstring.h"
 #include "dos/dos.h"
@@ -49,7 +50,7 @@ struct Form {
 };
 
 // Copies rows 1-25 of a ScreenImage (after its three header words) to video memory.
-void ShowScreen(pc::Machine& machine, std::span<const std::uint8_t> image);
+void ShowScreen(pc::Machine& machine, std::span<const std::uint8_t, art::kScreenImageBytes> image);
 
 void ShowIntro(Form& form);
 std::uint16_t RoleMenu(Form& form);

@@ -1,8 +1,8 @@
 #include "music/equalizer_screen.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "art/show_screen.h"
 #include "music/cpu_class.h"
 #include "music/music_screens.h"
 
@@ -10,20 +10,13 @@ namespace music {
 namespace {
 
 constexpr std::uint8_t kBarCell = 254;
-constexpr std::size_t kImageHeader = 6;         // width, depth and length words
-constexpr std::size_t kShownBytes = 25 * 160;   // the first 25 rows
 
 void WriteNumberAt(console::Console& console, int x, int y, long value) {
   console.MoveCursor(x, y);
   console.ConsoleWriteNumber(value);
 }
 
-void ShowImage(console::Console& console) {
-  const std::span<const std::uint8_t> image = EqualizerImage();
-  if (image.size() < kImageHeader) return;
-  const std::size_t bytes = std::min(kShownBytes, image.size() - kImageHeader);
-  std::memcpy(console.Machine().Video(), image.data() + kImageHeader, bytes);
-}
+void ShowImage(console::Console& console) { art::ShowScreenImage(console.Machine(), art::EqualizerImage); }
 
 void WriteSystemInfo(console::Console& console, dos::Dos& dos) {
   console.MoveCursor(71, 14);

@@ -10,8 +10,6 @@ constexpr int kShortLine = 65;  // lines 9-16
 
 }  // namespace
 
-std::span<const std::uint8_t> EqualizerImage() { return art::EqualizerImage; }
-
 // The block letters are drawn as art/musicoff.ans, one line per row from row 1; each
 // line is the characters of its row up to its length.
 std::string_view MusicOffBlock(int line) {
