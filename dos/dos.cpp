@@ -277,16 +277,9 @@ void Dos::SetPspEnvironmentSegment(std::uint16_t segment) {
 }
 
 std::vector<std::string> Dos::EnvironmentStrings(std::uint16_t segment) const {
-  std::span<const std::uint8_t> block = arena_->Bytes(segment);
-  std::vector<std::string> strings;
-  std::size_t at = 0;
   // Up to the empty string, or what fits in the block when its end is missing.
-  while (at < block.size() && block[at] != 0) {
-    std::size_t end = at;
-    while (end < block.size() && block[end] != 0) ++end;
-    strings.emplace_back(reinterpret_cast<const char*>(block.data() + at), end - at);
-    at = end + 1;
-  }
+  std::vector<std::string> strings;
+  ReadEnvironmentStrings(arena_->Bytes(segment), strings);
   return strings;
 }
 

@@ -15,18 +15,21 @@ std::vector<std::uint8_t> BuildEnvironmentBlock(const std::vector<std::string>& 
   return block;
 }
 
-std::optional<std::vector<std::string>> ParseEnvironmentBlock(std::span<const std::uint8_t> block) {
-  std::vector<std::string> strings;
+bool ReadEnvironmentStrings(std::span<const std::uint8_t> block, std::vector<std::string>& strings) {
   std::size_t at = 0;
-  while (at < block.size()) {
+  while (at < block.size() && block[at] != 0) {
     std::size_t end = at;
     while (end < block.size() && block[end] != 0) ++end;
-    if (end == block.size()) return std::nullopt;
-    if (end == at) return strings;
     strings.emplace_back(reinterpret_cast<const char*>(block.data() + at), end - at);
     at = end + 1;
   }
-  return std::nullopt;
+  return at < block.size();  // the empty string that ends the block was there
+}
+
+std::optional<std::vector<std::string>> ParseEnvironmentBlock(std::span<const std::uint8_t> block) {
+  std::vector<std::string> strings;
+  if (!ReadEnvironmentStrings(block, strings)) return std::nullopt;
+  return strings;
 }
 
 std::optional<std::string> FindVariable(const std::vector<std::string>& strings, std::string_view name) {

@@ -11,6 +11,9 @@ namespace dos {
 
 // Each string and a zero byte, back to back, then one more zero byte.
 std::vector<std::uint8_t> BuildEnvironmentBlock(const std::vector<std::string>& strings);
+// Appends the strings up to the empty one, or up to the block's end (a string cut there
+// included); true when the empty string that ends a block was found.
+bool ReadEnvironmentStrings(std::span<const std::uint8_t> block, std::vector<std::string>& strings);
 // The strings up to the empty one. Empty when the block does not end inside its bytes.
 std::optional<std::vector<std::string>> ParseEnvironmentBlock(std::span<const std::uint8_t> block);
 // The value of NAME= among the strings, the name compared without regard to case.

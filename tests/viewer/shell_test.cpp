@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "browser_fixture.h"
+#include "dos/environment.h"
 
 namespace {
 
@@ -15,13 +16,7 @@ using namespace viewer_test;
 
 std::vector<std::string> Strings(std::span<const std::uint8_t> block) {
   std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < block.size() && block[at] != 0) {
-    std::size_t end = at;
-    while (end < block.size() && block[end] != 0) ++end;
-    out.emplace_back(reinterpret_cast<const char*>(block.data() + at), end - at);
-    at = end + 1;
-  }
+  dos::ReadEnvironmentStrings(block, out);
   return out;
 }
 
