@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/scan_codes.h"
 #include "console/text_out.h"
 
 namespace appform {
@@ -10,10 +11,10 @@ namespace appform {
 namespace {
 
 constexpr std::uint8_t kCtrlY = 25, kBackspace = 8;
-constexpr std::uint8_t kScanLeft = 75, kScanRight = 77, kScanIns = 82, kScanDel = 83, kScanHome = 71, kScanEnd = 79;
 
 bool EndsEdit(std::uint8_t scan) {
-  return scan == 72 || scan == 73 || scan == 80 || scan == 81 || (scan >= 59 && scan <= 68);
+  using namespace console::scan;
+  return scan == kUp || scan == kPageUp || scan == kDown || scan == kPageDown || (scan >= kF1 && scan <= kF10);
 }
 
 // One edit in progress; positions count from 0.
@@ -206,22 +207,22 @@ Answer LineEditor(console::Console& console, std::uint8_t column, std::uint8_t r
         break;
     }
     switch (scan) {
-      case kScanLeft:
+      case console::scan::kLeft:
         edit.Left();
         break;
-      case kScanRight:
+      case console::scan::kRight:
         edit.Right();
         break;
-      case kScanIns:
+      case console::scan::kIns:
         insert = !insert;
         break;
-      case kScanDel:
+      case console::scan::kDel:
         edit.Delete();
         break;
-      case kScanHome:
+      case console::scan::kHome:
         edit.Home();
         break;
-      case kScanEnd:
+      case console::scan::kEnd:
         edit.End();
         break;
       default:

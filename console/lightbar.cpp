@@ -2,15 +2,12 @@
 
 #include "console/cell_writers.h"
 #include "console/cursor_shapes.h"
+#include "console/scan_codes.h"
 
 namespace console {
 namespace {
 
 constexpr std::size_t kItemWidth = 80;
-
-constexpr std::uint8_t kScanF1 = 59, kScanF2 = 60, kScanF3 = 61;
-constexpr std::uint8_t kScanHome = 71, kScanUp = 72, kScanLeft = 75, kScanRight = 77, kScanEnd = 79,
-                       kScanDown = 80;
 
 }  // namespace
 
@@ -31,26 +28,26 @@ std::uint8_t MenuKey(Console& console, MenuFlavour flavour, std::uint8_t selecte
     // An extended key; its scan code is read here, so an Alt combination whose scan code
     // happens to be 13, 27 or 32 is ignored like any other unlisted key.
     switch (console.ReadKeyCode()) {
-      case kScanUp: return kMenuUp;
-      case kScanDown: return kMenuDown;
-      case kScanHome: return kMenuHome;
-      case kScanEnd: return kMenuEnd;
-      case kScanF1:
+      case scan::kUp: return kMenuUp;
+      case scan::kDown: return kMenuDown;
+      case scan::kHome: return kMenuHome;
+      case scan::kEnd: return kMenuEnd;
+      case scan::kF1:
         if (flavour == MenuFlavour::Viewer) return kMenuF1;
         break;
-      case kScanF2:
+      case scan::kF2:
         if (flavour == MenuFlavour::Viewer) return kMenuF2;
         break;
-      case kScanF3:
+      case scan::kF3:
         if (flavour == MenuFlavour::Viewer) return kMenuF3;
         break;
-      case kScanLeft:
+      case scan::kLeft:
         if (leftRightMode == 1) {
           result = static_cast<std::uint8_t>(10 * selected + 15);
           return kMenuLeft;
         }
         break;
-      case kScanRight:
+      case scan::kRight:
         if (leftRightMode == 1) {
           result = static_cast<std::uint8_t>(10 * selected + 16);
           return kMenuRight;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "art/screens.h"
+#include "console/scan_codes.h"
 #include "console/text_out.h"
 #include "music/equalizer_screen.h"
 #include "music/song_menu.h"
@@ -18,10 +19,7 @@ namespace viewer {
 namespace {
 
 constexpr std::uint8_t kEscape = 27, kEnter = 13;
-enum Scan : std::uint8_t {
-  kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63,
-  kHome = 71, kUp = 72, kPageUp = 73, kEnd = 79, kDown = 80, kPageDown = 81, kDel = 83,
-};
+using namespace console::scan;
 
 struct Key {
   std::uint8_t ch = 0, scan = 0;  // scan only for an extended key (ch 0)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/scan_codes.h"
 #include "pc/ports.h"
 
 namespace viewer {
@@ -13,7 +14,7 @@ constexpr std::uint8_t kPresetRowScan = 0x08;
 constexpr std::uint8_t kRetraceBit = 0x08;
 
 constexpr std::uint8_t kSpace = 32;
-constexpr std::uint8_t kHome = 71, kUp = 72, kPageUp = 73, kEnd = 79, kDown = 80, kPageDown = 81;
+using namespace console::scan;
 
 void WriteCrtc(pc::Machine& machine, std::uint8_t index, std::uint8_t value) {
   machine.Out16(pc::port::kCrtcIndex, static_cast<std::uint16_t>(index | value << 8));
