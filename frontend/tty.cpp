@@ -178,6 +178,8 @@ void TtyFrontend::OnKeyLook(pc::Machine& machine) {
   if (!input_.empty()) DecodeInput(machine);
 }
 
+void TtyFrontend::TakeTypedKeys(pc::Machine& machine) { OnKeyLook(machine); }
+
 pc::Nanos TtyFrontend::WakeTime(pc::Machine& machine, pc::Nanos deadline, bool blocking) const {
   const pc::Nanos now = machine.Now();
   pc::Nanos wake = deadline;
@@ -197,21 +199,24 @@ pc::Nanos TtyFrontend::WakeTime(pc::Machine& machine, pc::Nanos deadline, bool b
 }
 
 void TtyFrontend::WaitForKey(pc::Machine& machine, pc::Nanos deadline, bool blocking) {
+  pc::Clock& clock = machine.GetClock();
   if (suspended_ || shut_down_ || hung_up_) {
-    machine.GetClock().SleepUntil(deadline);
+    clock.SleepUntil(deadline);
     return;
   }
   const pc::Nanos wake = WakeTime(machine, deadline, blocking);
   // Sleeping past the next frame: show what the program drew since the last one first.
   if (wake > deadline) Present(machine, false);
-  const pc::Nanos now = machine.Now();
-  if (now >= wake) {
+  const pc::Nanos host_wait = clock.HostTimeUntil(wake);
+  if (host_wait == 0) {
+    clock.SleepUntil(wake);
     OnKeyLook(machine);
     return;
   }
   pollfd fds[2] = {{fd_, POLLIN, 0}, {guard_.ResizeFd(), POLLIN, 0}};
-  const timespec timeout = ToTimespec(wake - now);
+  const timespec timeout = ToTimespec(host_wait);
   const int ready = ppoll(fds, 2, &timeout, nullptr);
+  if (ready == 0) clock.SleepUntil(wake);  // ran out: the machine's time is the wake time
   if (ready <= 0) {  // the timeout, or a signal (a stop request): back to the caller
     if (!input_.empty()) DecodeInput(machine);  // the Esc timeout may have passed
     return;

@@ -156,15 +156,16 @@ void WindowFrontend::WaitUntil(pc::Machine& machine, pc::Nanos deadline, bool un
   for (;;) {
     const bool key_added = !suspended_ && Pump(machine);
     if ((until_key && (key_added || !machine.Keyboard().Empty())) || machine.StopRequested()) return;
-    const pc::Nanos now = machine.Now();
-    if (now >= deadline) return;
-    if (machine.IsVirtualTime() || suspended_ || deadline - now <= kSdlWaitMargin) {
-      machine.GetClock().SleepUntil(deadline);
+    pc::Clock& clock = machine.GetClock();
+    if (clock.Now() >= deadline) return;
+    const pc::Nanos host_wait = clock.HostTimeUntil(deadline);
+    if (machine.IsVirtualTime() || suspended_ || host_wait <= kSdlWaitMargin) {
+      clock.SleepUntil(deadline);
       if (machine.IsVirtualTime() || suspended_) return;
       continue;
     }
     // Sleep in SDL until an event arrives or shortly before the deadline.
-    const int ms = static_cast<int>((deadline - now - kSdlWaitMargin / 2) / pc::kNanosPerMilli);
+    const int ms = static_cast<int>((host_wait - kSdlWaitMargin / 2) / pc::kNanosPerMilli);
     SDL_WaitEventTimeout(nullptr, std::max(ms, 1));
   }
 }

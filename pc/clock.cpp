@@ -14,14 +14,34 @@ Nanos MonotonicNow() {
 
 }  // namespace
 
+Nanos Clock::Now() const {
+  const Nanos host = HostNow();
+  const Nanos lag = lag_.load(std::memory_order_relaxed);
+  return host > lag ? host - lag : 0;
+}
+
+void Clock::SleepUntil(Nanos deadline) {
+  if (Now() >= deadline) return;
+  if (HostNow() < deadline) HostSleepUntil(deadline);
+  const Nanos host = HostNow();
+  if (host < deadline) return;  // interrupted: the lag stays as it was
+  const Nanos late = host - deadline;
+  lag_.store(late <= kLargestLag ? late : 0, std::memory_order_relaxed);
+}
+
+Nanos Clock::HostTimeUntil(Nanos deadline) const {
+  const Nanos host = HostNow();
+  return deadline > host ? deadline - host : 0;
+}
+
 RealClock::RealClock() : origin_(MonotonicNow()) {
   // A small timer slack keeps frame pacing within tens of microseconds.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
 
-Nanos RealClock::Now() const { return MonotonicNow() - origin_; }
+Nanos RealClock::HostNow() const { return MonotonicNow() - origin_; }
 
-void RealClock::SleepUntil(Nanos deadline) {
+void RealClock::HostSleepUntil(Nanos deadline) {
   const Nanos absolute = origin_ + deadline;
   timespec ts{};
   ts.tv_sec = static_cast<time_t>(absolute / kNanosPerSecond);

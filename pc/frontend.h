@@ -16,6 +16,10 @@ class Frontend {
   virtual void OnFrame(Machine&) {}
   // The program looks for a key (a poll or a read): move ready input into the BIOS buffer.
   virtual void OnKeyLook(Machine&) {}
+  // The machine services its clock (a wait, a frame, a tick): move what has been typed
+  // by now into the BIOS buffer, as the keyboard interrupt would. Scripted keys that
+  // wait for the program to look stay where they are.
+  virtual void TakeTypedKeys(Machine&) {}
   // Nothing to do until the deadline. The default sleeps on the machine's clock.
   virtual void Idle(Machine& machine, Nanos deadline);
   // The program waits for a key and the buffer is empty: wait for input or the deadline.

@@ -110,20 +110,32 @@ std::uint8_t Machine::In8(std::uint16_t port) {
   return 0xFF;
 }
 
+void Machine::NotePoll(Poll kind) {
+  NoteActivity();
+  last_poll_ = kind;
+  last_poll_activity_ = activity_;
+}
+
+Nanos Machine::NextObservableEdge(Nanos now) const {
+  const Nanos edge = NextEdge(now);
+  return ticks_external_ ? edge : std::min(edge, next_tick_);
+}
+
 std::uint8_t Machine::ReadInputStatus() {
   attribute_.ResetFlipFlop();
-  Nanos now = clock_->Now();
-  std::uint64_t edge = EdgeIndex(now);
-  if (activity_ == last_status_activity_ && edge == last_status_edge_) {
+  Nanos as_of = clock_->Now();
+  std::uint64_t edge = EdgeIndex(as_of);
+  if (RepeatedPoll(Poll::Status) && edge == last_status_edge_) {
     // The same answer again with nothing done in between: the caller is polling for a
-    // change, so let time pass to the next edge instead of spinning.
-    WaitUntil(NextEdge(now));
-    now = clock_->Now();
-    edge = EdgeIndex(now);
+    // change, so let time pass to the next edge instead of spinning. The answer is the
+    // one of that edge, however late the host woke: the retrace has begun.
+    as_of = NextEdge(as_of);
+    WaitUntil(as_of);
+    edge = EdgeIndex(as_of);
   }
-  last_status_activity_ = activity_;
+  NotePoll(Poll::Status);
   last_status_edge_ = edge;
-  return InRetrace(now) ? 0x09 : 0x00;
+  return InRetrace(as_of) ? 0x09 : 0x00;
 }
 
 // ---------------------------------------------------------------- time
@@ -162,7 +174,12 @@ void Machine::ServiceDue() {
       next_tick_ += kTickPeriod;
     }
   }
-  if (frame_due && frontend_) frontend_->OnFrame(*this);
+  if (frontend_) {
+    // As a PC's keyboard interrupt does, typed keys reach the BIOS buffer as time passes,
+    // whether or not the program looks for them.
+    frontend_->TakeTypedKeys(*this);
+    if (frame_due) frontend_->OnFrame(*this);
+  }
 }
 
 void Machine::DeliverTick(Nanos at) {
@@ -175,20 +192,34 @@ bool Machine::KeyAvailable() {
   CheckStop();
   ServiceDue();
   if (frontend_) frontend_->OnKeyLook(*this);
-  if (keyboard_.Empty() && last_empty_poll_activity_ == activity_) {
-    // Polled again with nothing done in between: wait for input or the next frame.
+  if (!keyboard_.Empty() || !RepeatedPoll(Poll::Key)) {
+    key_poll_streak_ = 0;
+  } else {
+    // Polled again with nothing done in between. A few polls in a row take the time
+    // they take on a PC, so a program that polls twice and then waits for the retrace
+    // finds it as a PC would. A program that goes on polling waits for a key: let it
+    // sleep, but never past the next moment anything could change for it.
+    const Nanos now = clock_->Now();
+    const Nanos until = ++key_poll_streak_ < kKeyPollsBeforeSleep ? now + kKeyPollTime : NextObservableEdge(now);
+    WaitForKeyUntil(until);
+  }
+  NotePoll(Poll::Key);
+  return !keyboard_.Empty();
+}
+
+void Machine::WaitForKeyUntil(Nanos until) {
+  while (keyboard_.Empty() && clock_->Now() < until) {
+    Nanos next = std::min(until, next_frame_);
+    if (!ticks_external_) next = std::min(next, next_tick_);
     if (frontend_) {
-      frontend_->WaitForKey(*this, next_frame_, false);
+      frontend_->WaitForKey(*this, next, false);
     } else {
-      clock_->SleepUntil(next_frame_);
+      clock_->SleepUntil(next);
     }
+    CheckStop();
     ServiceDue();
     if (frontend_) frontend_->OnKeyLook(*this);
   }
-  const bool available = !keyboard_.Empty();
-  NoteActivity();
-  if (!available) last_empty_poll_activity_ = activity_;
-  return available;
 }
 
 KeyPair Machine::ReadKey() {

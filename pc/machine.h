@@ -134,6 +134,16 @@ class Machine {
   void OutByte(std::uint16_t port, std::uint8_t value);
   void ServiceDue();
   void NoteActivity() { ++activity_; }
+  enum class Poll : std::uint8_t { None, Status, Key };
+  // The same poll as the machine's last operation, with nothing else done since.
+  bool RepeatedPoll(Poll kind) const { return last_poll_ == kind && last_poll_activity_ == activity_; }
+  void NotePoll(Poll kind);
+  // The next moment the program could see anything change: a retrace edge or a tick.
+  Nanos NextObservableEdge(Nanos now) const;
+  // Lets time pass until `until` or a key, with frames and ticks on time.
+  void WaitForKeyUntil(Nanos until);
+  // Empty key polls in a row that take a PC's time each before the machine sleeps.
+  static constexpr int kKeyPollsBeforeSleep = 16;
   std::uint8_t ReadInputStatus();
 
   std::unique_ptr<Clock> clock_;
@@ -156,11 +166,13 @@ class Machine {
   Nanos next_tick_ = kTickPeriod;
   std::uint64_t frames_ = 0;
 
-  // Spin detection: a poll that repeats with nothing else in between waits for a change.
+  // Spin detection: a poll that repeats with nothing else in between may let time pass,
+  // but only up to the next moment its answer could change.
   std::uint64_t activity_ = 0;
-  std::uint64_t last_status_activity_ = ~0ULL;
+  Poll last_poll_ = Poll::None;
+  std::uint64_t last_poll_activity_ = ~0ULL;
   std::uint64_t last_status_edge_ = ~0ULL;
-  std::uint64_t last_empty_poll_activity_ = ~0ULL;
+  int key_poll_streak_ = 0;
 
   std::atomic<bool> stop_requested_{false};
   std::atomic<int> stop_code_{0};

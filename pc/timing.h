@@ -14,6 +14,8 @@ inline constexpr Nanos kNanosPerSecond = 1000 * 1000 * 1000;
 inline constexpr Nanos kFramePeriod = 404100ULL * kNanosPerSecond / 28322000ULL;  // 14.268 ms
 // Vertical retrace (input status 1, bit 3) lasts two lines at the start of each frame.
 inline constexpr Nanos kRetraceLength = 2ULL * 900ULL * kNanosPerSecond / 28322000ULL;  // 63.6 us
+// A BIOS keyboard poll (interrupt 16h, function 01h) on a PC of the time.
+inline constexpr Nanos kKeyPollTime = 4 * kNanosPerMicro;
 // PIT channel 0 at 1 193 181.8 Hz with the BIOS divisor 65 536: 18.2065 Hz.
 inline constexpr Nanos kTickPeriod = 65536ULL * 12ULL * kNanosPerSecond / 14318180ULL;  // 54.925 ms
 

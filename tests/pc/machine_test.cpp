@@ -6,6 +6,7 @@
 #include "pc/machine.h"
 #include "pc/ports.h"
 #include "pc/runtime_stop.h"
+#include "tests/support/late_clock.h"
 
 namespace {
 
@@ -146,11 +147,90 @@ TEST(Keyboard, BufferHoldsFifteenKeysInOrder) {
 TEST(Keyboard, PollingAnEmptyBufferLetsTimePassAndAReadWithNoFrontendEndsTheRun) {
   auto m = Machine::Virtual();
   for (int i = 0; i < 10; ++i) EXPECT_FALSE(m->KeyAvailable());
-  EXPECT_GE(m->FrameCount(), 8u);  // a spin loop sleeps a frame per poll
+  EXPECT_GT(m->Now(), 0u);  // a spin loop lets time pass instead of spinning
   m->Keyboard().Push({'x', 0x2D});
   EXPECT_TRUE(m->KeyAvailable());
   EXPECT_EQ(m->ReadKey(), (pc::KeyPair{'x', 0x2D}));
   EXPECT_THROW(m->ReadKey(), pc::ProgramExit);
+}
+
+// One frame's scroll step the way the viewer makes it: the start address, the wait for
+// the retrace, the preset row scan, the wait for its end.
+void ScrollStep(Machine& m) {
+  m.Out16(pc::port::kCrtcIndex, 0x000C);
+  while ((m.In8(pc::port::kInputStatus1) & 8) == 0) {
+  }
+  m.Out16(pc::port::kCrtcIndex, 0x0008);
+  while ((m.In8(pc::port::kInputStatus1) & 8) != 0) {
+  }
+}
+
+// Polling loops of the programs, each of which a PC runs at one iteration per frame.
+// A poll may let time pass while nothing changes, but never so far that the loop misses
+// a retrace: not on virtual time, and not when the host wakes the machine late.
+struct PollLoop {
+  const char* name;
+  void (*iteration)(Machine&);
+};
+
+const PollLoop kPollLoops[] = {
+    {"retrace polls only", [](Machine& m) { ScrollStep(m); }},
+    {"key poll then retrace poll",
+     [](Machine& m) {
+       m.KeyAvailable();
+       ScrollStep(m);
+     }},
+    {"key poll twice a frame (the glide up)",
+     [](Machine& m) {
+       if (!m.KeyAvailable()) ScrollStep(m);
+       m.KeyAvailable();
+     }},
+    {"three key polls, then the retrace",
+     [](Machine& m) {
+       for (int i = 0; i < 3; ++i) m.KeyAvailable();
+       ScrollStep(m);
+     }},
+};
+
+TEST(PollLoops, EveryLoopTakesOneFrameAnIterationHoweverLateTheHostWakes) {
+  for (const pc::Nanos lateness : {pc::Nanos{0}, 30 * pc::kNanosPerMicro, 100 * pc::kNanosPerMicro,
+                                   5 * pc::kNanosPerMilli, 20 * pc::kNanosPerMilli}) {
+    for (const PollLoop& loop : kPollLoops) {
+      auto m = test_support::LateMachine(lateness);
+      loop.iteration(*m);  // in step with the frames
+      const std::uint64_t start = m->FrameCount();
+      for (int i = 0; i < 200; ++i) loop.iteration(*m);
+      EXPECT_EQ(m->FrameCount() - start, 200u) << loop.name << ", waking " << lateness / 1000 << " us late";
+    }
+  }
+}
+
+TEST(PollLoops, ALongKeyWaitSleepsAndSeesTheKeyWhenItComes) {
+  for (const pc::Nanos lateness : {pc::Nanos{0}, 100 * pc::kNanosPerMicro}) {
+    auto m = test_support::LateMachine(lateness);
+    struct TypesLater : pc::Frontend {
+      void TakeTypedKeys(Machine& machine) override {
+        if (!typed && machine.Now() >= pc::kNanosPerSecond) typed = machine.Keyboard().Push({'k', 0x25});
+      }
+      bool typed = false;
+    } frontend;
+    m->SetFrontend(&frontend);
+    int polls = 0;
+    while (!m->KeyAvailable()) ++polls;
+    m->SetFrontend(nullptr);
+    // A sleep to each retrace and tick, and a few polls through each retrace; the key
+    // is seen within a frame of its coming.
+    EXPECT_LE(polls, 71 * 18 + 19) << lateness;
+    EXPECT_LT(m->Now(), pc::kNanosPerSecond + pc::kFramePeriod) << lateness;
+  }
+}
+
+TEST(PollLoops, AWakeUpFarTooLateIsNotMadeUpForByRacingThroughFrames) {
+  auto m = test_support::LateMachine(pc::kNanosPerSecond);
+  ScrollStep(*m);
+  const pc::Nanos before = m->Now();
+  ScrollStep(*m);
+  EXPECT_GE(m->Now() - before, pc::kNanosPerSecond) << "the machine's time follows the host's";
 }
 
 TEST(Bios, EgaInformationAnswersOnlyOnVga) {

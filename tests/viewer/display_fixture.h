@@ -61,8 +61,8 @@ struct CrtcWrite {
 
 struct ViewerRig {
   explicit ViewerRig(const Folder& folder, std::vector<std::pair<char, std::string>> extra_drives = {},
-                     const std::string& start = {})
-      : dos(*machine, Host(folder, std::move(extra_drives), start)) {
+                     const std::string& start = {}, std::unique_ptr<pc::Machine> on = pc::Machine::Virtual())
+      : machine(std::move(on)), dos(*machine, Host(folder, std::move(extra_drives), start)) {
     machine->SetFrontend(&keys);
     machine->SetPortTracer([this](pc::Nanos when, std::uint16_t port, std::uint16_t value, int width) {
       if (port == pc::port::kCrtcIndex && width == 16) {
@@ -95,8 +95,16 @@ struct ViewerRig {
     }
     return out;
   }
+  // The machine time of every ScrollTo (its start address write), in order.
+  std::vector<pc::Nanos> ScrollTimes() const {
+    std::vector<pc::Nanos> out;
+    for (const CrtcWrite& w : crtc) {
+      if (w.index == 0x0C) out.push_back(w.when);
+    }
+    return out;
+  }
 
-  std::unique_ptr<pc::Machine> machine = pc::Machine::Virtual();
+  std::unique_ptr<pc::Machine> machine;
   ScriptedKeys keys;
   std::vector<CrtcWrite> crtc;
   console::Console con{*machine};

@@ -7,6 +7,7 @@
 
 #include "display_fixture.h"
 #include "pc/runtime_stop.h"
+#include "tests/support/late_clock.h"
 #include "viewer/scroll.h"
 
 namespace {
@@ -182,6 +183,42 @@ TEST(ScrollTo, BackToBackCallsTakeOneFrameEach) {
   const std::uint64_t frames = rig.machine->FrameCount();
   for (int i = 0; i < 10; ++i) viewer::ScrollTo(*rig.machine, static_cast<std::uint16_t>(i));
   EXPECT_EQ(rig.machine->FrameCount() - frames, 10u);
+}
+
+// Each step of a glide is one frame after the one before it (give or take the few
+// microseconds of a key poll), down and up alike, also when the host wakes the machine
+// later than a retrace lasts.
+::testing::AssertionResult OneFrameApart(const std::vector<pc::Nanos>& times, std::size_t from, std::size_t to) {
+  for (std::size_t i = from + 1; i < to && i < times.size(); ++i) {
+    const pc::Nanos step = times[i] - times[i - 1];
+    if (step + pc::kRetraceLength <= pc::kFramePeriod || step >= pc::kFramePeriod + pc::kRetraceLength) {
+      return ::testing::AssertionFailure() << "step " << i << " came " << (times[i] - times[i - 1]) / 1000
+                                           << " us after the one before";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(Glides, EveryStepIsOneFrameAfterTheLast) {
+  for (const pc::Nanos lateness : {pc::Nanos{0}, 100 * pc::kNanosPerMicro}) {
+    Folder folder;
+    folder.File("PIC.ANS", Rows(204));
+    ViewerRig rig(folder, {}, {}, test_support::LateMachine(lateness));
+    rig.state.SelectedName = "PIC.ANS";
+    rig.keys.At(1000, kEscape);
+    viewer::DisplayFile(rig.state);
+    const std::size_t glide = FullGlide(204).size();
+    ASSERT_EQ(Head(rig.Positions(), glide), FullGlide(204));
+    EXPECT_TRUE(OneFrameApart(rig.ScrollTimes(), 1, glide)) << "waking " << lateness / 1000 << " us late";
+
+    rig.crtc.clear();
+    rig.keys.At(0, kEscape);
+    viewer::ShowHelpPage(rig.con);
+    const std::vector<pc::Nanos> help = rig.ScrollTimes();
+    ASSERT_EQ(help.size(), 1u + 377u + 385u);
+    EXPECT_TRUE(OneFrameApart(help, 0, 378)) << "the help page's way down";
+    EXPECT_TRUE(OneFrameApart(help, 378, help.size())) << "and its way back";
+  }
 }
 
 TEST(ShowHelpPage, GlidesDownToTheHelpAndBackOnAnyKey) {
