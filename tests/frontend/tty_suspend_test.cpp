@@ -1,5 +1,5 @@
 // The terminal frontend in a pseudo-terminal: handing the terminal to a child program
-// and taking it back.
+// and taking it back; keys typed while the program is busy.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -88,6 +88,49 @@ TEST(TtySuspend, ChildGetsACookedNormalScreenAndTheScreenComesBack) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  close(master);
+}
+
+// Runs in the child of forkpty: draws, then is busy (waits, no key look) until what is
+// typed has reached the BIOS buffer, as a PC's keyboard interrupt puts it there; a
+// keyboard flush then drops it. The exit code tells what happened.
+[[noreturn]] void RunBusyProgram() {
+  setenv("TERM", "xterm-256color", 1);
+  pc::Machine machine(std::make_unique<pc::RealClock>());
+  machine.Video()[0] = 'B';
+  pc::PlatformOptions options;
+  std::string error;
+  auto tty = frontend::CreateTtyFrontend(machine, options, error);
+  if (!tty) _exit(10);
+  machine.SetFrontend(tty.get());
+  for (int i = 0; i < 500 && machine.Keyboard().Empty(); ++i) machine.WaitMs(10);
+  const bool typed_while_busy = !machine.Keyboard().Empty();
+  machine.FlushKeys();
+  machine.WaitMs(100);
+  const bool flushed = machine.Keyboard().Empty() && !machine.KeyAvailable();
+  tty->Shutdown(machine);
+  _exit(!typed_while_busy ? 11 : !flushed ? 12 : 0);
+}
+
+TEST(TtyTypeahead, KeysTypedWhileTheProgramIsBusyReachTheBufferAndAFlushDropsThem) {
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0) << "no pseudo-terminal";
+  if (pid == 0) RunBusyProgram();
+  std::string output;
+  ASSERT_TRUE(ReadUntil(master, output, "B")) << output;
+  ASSERT_EQ(write(master, "\x1b[B\r", 4), 4);  // Down, Enter
+  // Drain what it draws until it ends.
+  for (char buffer[4096];;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 25) > 0 && read(master, buffer, sizeof buffer) <= 0) break;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "11: the keys never reached the buffer during waits; 12: the flush left some";
   close(master);
 }
 
