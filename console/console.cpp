@@ -166,7 +166,11 @@ std::uint8_t Console::ReadKeyCode() {
   return key.ch;
 }
 
-void Console::FlushKeyboard() { machine_.FlushKeys(); }
+void Console::FlushKeyboard() {
+  // Whole keys go: the scan code of an extended key whose first byte was read goes too.
+  scan_pending_ = false;
+  machine_.FlushKeys();
+}
 
 void Console::SpeakerTone(unsigned hz) {
   if (hz <= 18) return;

@@ -88,7 +88,9 @@ void DisplayFile(Viewer& v) {
       last_key = v.Con.ReadKeyCode();
     } while (last_key != kEscape && last_key != kEnter);
   }
-  if (v.Con.KeyWaiting()) v.Con.ReadKeyCode();
+  // A key typed on the way out is taken whole: a lone scan code left behind would reach
+  // the browser as a letter (Down as "P", Del as "S").
+  if (v.Con.KeyWaiting() && v.Con.ReadKeyCode() == 0) v.Con.ReadKeyCode();
   ScrollTo(v.Machine(), 0);
 }
 

@@ -186,6 +186,11 @@ TEST_F(ConsoleFixture, ExtendedKeysComeInTwoReads) {
   machine->Keyboard().Push({'b', 0x30});
   con.FlushKeyboard();
   EXPECT_FALSE(con.KeyWaiting());
+  // A flush drops whole keys: also the scan code of one whose first byte was read.
+  machine->Keyboard().Push({0, 80});
+  EXPECT_EQ(con.ReadKeyCode(), 0);
+  con.FlushKeyboard();
+  EXPECT_FALSE(con.KeyWaiting());
 }
 
 TEST_F(ConsoleFixture, SpeakerToneIgnoresLowFrequencies) {

@@ -110,16 +110,17 @@ TEST(DisplayFile, DownMovesWithMomentumAndDecay) {
   EXPECT_LE(travelled, 9 + 6 + 3);
 }
 
-TEST(DisplayFile, EndingConsumesOneWaitingByteAndScrollsBackToTheTop) {
-  Shown s(Rows(10));
-  s.rig.keys.At(1, kEscape);
-  s.rig.keys.At(1, Extended(kUp));
-  s.Run();
-  EXPECT_EQ(s.rig.machine->GetCrtc().StartAddress(), 0);
-  EXPECT_EQ(s.rig.machine->GetCrtc().PresetRowScan(), 0);
-  // The extended Up lost its first byte; its scan code is what remains.
-  EXPECT_TRUE(s.rig.con.KeyWaiting());
-  EXPECT_EQ(s.rig.con.ReadKeyCode(), kUp);
+TEST(DisplayFile, EndingConsumesAWholeWaitingKeyAndScrollsBackToTheTop) {
+  for (const pc::KeyPair after : {Extended(kUp), Extended(83), pc::KeyPair{'x', 45}}) {
+    Shown s(Rows(10));
+    s.rig.keys.At(1, kEscape);
+    s.rig.keys.At(1, after);
+    s.Run();
+    EXPECT_EQ(s.rig.machine->GetCrtc().StartAddress(), 0);
+    EXPECT_EQ(s.rig.machine->GetCrtc().PresetRowScan(), 0);
+    // Nothing of the key is left for the browser: no scan code that reads as a letter.
+    EXPECT_FALSE(s.rig.con.KeyWaiting()) << int(after.scan);
+  }
 }
 
 TEST(DisplayFile, AnEmptyFileDrawsNothingAndWaitsForEscapeOrEnter) {

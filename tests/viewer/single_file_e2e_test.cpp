@@ -151,6 +151,20 @@ TEST(VorlascopeEndToEnd, TheShellRunsTheUsersShellWithTheViewersPrompt) {
   EXPECT_NE(Slurp(folder.Path("dump/001.txt")).find("[filename]"), std::string::npos) << "the backdrop is back";
 }
 
+TEST(VorlascopeEndToEnd, AnExtendedKeyTypedRightAfterLeavingAPictureLeavesNoStrayLetter) {
+  // Down would leave its scan code 80, "P" (print, with no printer: stop 160); Del 83,
+  // "S" (the shell).
+  for (const char* key : {"{Down}", "{Del}"}) {
+    Folder folder;
+    folder.File("A.ANS", "x\r\n");
+    // C:\ lists DUMP (the dump folder), then A.ANS.
+    const ProgramRun run = Vorlascope(folder, std::string("{Down}{Enter}{wait 100}{Esc}") + key + "{wait 100}{dump}{Esc}",
+                                      "--drive=C:" + folder.Path());
+    EXPECT_EQ(run.code, 0) << key << ": " << run.out << run.err;
+    EXPECT_NE(Slurp(folder.Path("dump/001.txt")).find("[filename]"), std::string::npos) << key;
+  }
+}
+
 TEST(VorlascopeEndToEnd, TheMusicScreensAndTheHelpPageReturnToTheBrowser) {
   Folder folder;
   const ProgramRun run = Vorlascope(folder, "{F1}{wait 100}{dump}{Esc}{F4}{wait 500}{Esc}{F5}{Esc}{dump}{Esc}", "");
