@@ -42,13 +42,17 @@ void BM_FeedArtFile(benchmark::State& state) {
     return;
   }
   Rig rig;
+  std::size_t read = 0;
   for (auto _ : state) {
     rig.Reset();
     ansi::MemoryText text(art);
     ansi::FeedText(rig.ansi, text);
+    read = text.Position();  // reading stops at 255 rows or a Ctrl-Z: count what was read
     benchmark::DoNotOptimize(rig.machine->Video()[0]);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(art.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(read));
+  state.counters["bytes_read"] = static_cast<double>(read);
+  state.counters["file_bytes"] = static_cast<double>(art.size());
 }
 BENCHMARK(BM_FeedArtFile);
 

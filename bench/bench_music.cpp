@@ -118,10 +118,14 @@ BENCHMARK(BM_EmulatorMinute)
     ->Iterations(3);
 
 // A program idling for 5 s of real time (the machine sleeping to each frame) with the
-// kit's real-time output open: no sound device here means SDL's dummy driver, which
-// calls back at the same pace. Reports the whole process's CPU use.
+// kit's real-time output open on a sound device, so the music is synthesised as a
+// listener hears it. SDL's disk driver stands in for a sound card (it takes the samples
+// at the card's pace and writes them to /dev/null); "audible" says a device was used.
+// Reports the whole process's CPU use.
 void BM_IdleProcess(benchmark::State& state) {
   const bool music_on = state.range(0) != 0;
+  setenv("SDL_AUDIODRIVER", "disk", 0);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
   double cpu = 0, wall = 0;
   for (auto _ : state) {
     pc::Machine machine(std::make_unique<pc::RealClock>());

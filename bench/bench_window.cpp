@@ -1,8 +1,11 @@
 // libs: vorla_frontend
-// The window's cost: composing one frame, and how evenly frames reach the screen during a
+// The window's cost: composing one frame, and how evenly the glide moves during a
 // 10-second glide one scan line per frame on real time (under Xvfb, or SDL's offscreen
-// driver when there is no display).
+// driver when there is no display): glide steps per second on the host's clock (70.086
+// on a PC), the share of steps that took longer than a frame, and when frames were shown.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -73,6 +76,12 @@ double Percentile(std::vector<pc::Nanos> values, double p) {
   return static_cast<double>(values[i]) / 1000.0;
 }
 
+pc::Nanos HostNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<pc::Nanos>(ts.tv_sec) * pc::kNanosPerSecond + static_cast<pc::Nanos>(ts.tv_nsec);
+}
+
 // The viewer's way of moving the display: start address, then preset row scan inside
 // the retrace, one call per frame.
 void ScrollTo(pc::Machine& machine, unsigned position) {
@@ -103,9 +112,11 @@ void BM_GlideFrameJitter(benchmark::State& state) {
     machine.SetFrontend(&recorder);
     const pc::Nanos end = machine.Now() + 10 * pc::kNanosPerSecond;
     const unsigned bottom = (204 - 25) * 16;
+    std::vector<pc::Nanos> steps;  // host time at the end of each glide step
     for (unsigned i = 0; machine.Now() < end; ++i) {
       const unsigned cycle = i % (2 * bottom);
       ScrollTo(machine, cycle < bottom ? cycle : 2 * bottom - cycle);
+      steps.push_back(HostNow());
     }
     machine.SetFrontend(nullptr);
     window->Shutdown(machine);
@@ -114,6 +125,11 @@ void BM_GlideFrameJitter(benchmark::State& state) {
     for (std::size_t i = 1; i < recorder.frames_.size(); ++i) {
       intervals.push_back(recorder.frames_[i] - recorder.frames_[i - 1]);
     }
+    int late_steps = 0;
+    for (std::size_t i = 2; i < steps.size(); ++i) late_steps += steps[i] - steps[i - 1] > pc::kFramePeriod * 3 / 2;
+    state.counters["steps_per_second"] =
+        static_cast<double>(steps.size() - 2) * 1e9 / static_cast<double>(steps.back() - steps[1]);
+    state.counters["late_step_percent"] = 100.0 * late_steps / static_cast<double>(steps.size() - 2);
     state.counters["frames"] = static_cast<double>(recorder.frames_.size());
     state.counters["interval_p50_us"] = Percentile(intervals, 0.50);
     state.counters["interval_p99_us"] = Percentile(intervals, 0.99);
