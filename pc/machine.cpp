@@ -95,7 +95,7 @@ void Machine::OutByte(std::uint16_t port, std::uint8_t value) {
 }
 
 std::uint8_t Machine::In8(std::uint16_t port) {
-  const std::uint16_t status = adapter_ == Adapter::Mda ? 0x3BA : port::kInputStatus1;
+  const std::uint16_t status = adapter_ == Adapter::Mda ? port::kMdaInputStatus1 : port::kInputStatus1;
   if (port == status) return ReadInputStatus();
   NoteActivity();
   const std::uint16_t crtc_index = adapter_ == Adapter::Mda ? port::kMdaCrtcIndex : port::kCrtcIndex;
@@ -135,7 +135,8 @@ std::uint8_t Machine::ReadInputStatus() {
   }
   NotePoll(Poll::Status);
   last_status_edge_ = edge;
-  return InRetrace(as_of) ? 0x09 : 0x00;
+  // Bit 0 (display disabled) is set through the retrace as well.
+  return InRetrace(as_of) ? port::kVerticalRetraceBit | 0x01 : 0x00;
 }
 
 // ---------------------------------------------------------------- time

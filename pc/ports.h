@@ -20,6 +20,8 @@ inline constexpr std::uint16_t kDacData = 0x3C9;
 inline constexpr std::uint16_t kCrtcIndex = 0x3D4;
 inline constexpr std::uint16_t kCrtcData = 0x3D5;
 inline constexpr std::uint16_t kCgaModeControl = 0x3D8;
-inline constexpr std::uint16_t kInputStatus1 = 0x3DA;  // bit 3 vertical retrace
+inline constexpr std::uint16_t kInputStatus1 = 0x3DA;
+inline constexpr std::uint16_t kMdaInputStatus1 = 0x3BA;
+inline constexpr std::uint8_t kVerticalRetraceBit = 0x08;  // of input status 1
 
 }  // namespace pc::port

@@ -3,15 +3,13 @@
 #include <algorithm>
 
 #include "console/scan_codes.h"
+#include "pc/crtc.h"
 #include "pc/ports.h"
 
 namespace viewer {
 namespace {
 
-constexpr std::uint8_t kStartAddressHigh = 0x0C;
-constexpr std::uint8_t kStartAddressLow = 0x0D;
-constexpr std::uint8_t kPresetRowScan = 0x08;
-constexpr std::uint8_t kRetraceBit = 0x08;
+using pc::Crtc;
 
 constexpr std::uint8_t kSpace = 32;
 using namespace console::scan;
@@ -24,12 +22,12 @@ void WriteCrtc(pc::Machine& machine, std::uint8_t index, std::uint8_t value) {
 
 void ScrollTo(pc::Machine& machine, std::uint16_t position) {
   const std::uint16_t start = static_cast<std::uint16_t>(position / kScanLinesPerRow * 80);
-  WriteCrtc(machine, kStartAddressHigh, static_cast<std::uint8_t>(start >> 8));
-  WriteCrtc(machine, kStartAddressLow, static_cast<std::uint8_t>(start));
-  while ((machine.In8(pc::port::kInputStatus1) & kRetraceBit) == 0) {
+  WriteCrtc(machine, Crtc::kStartHigh, static_cast<std::uint8_t>(start >> 8));
+  WriteCrtc(machine, Crtc::kStartLow, static_cast<std::uint8_t>(start));
+  while ((machine.In8(pc::port::kInputStatus1) & pc::port::kVerticalRetraceBit) == 0) {
   }
-  WriteCrtc(machine, kPresetRowScan, static_cast<std::uint8_t>(position % kScanLinesPerRow));
-  while ((machine.In8(pc::port::kInputStatus1) & kRetraceBit) != 0) {
+  WriteCrtc(machine, Crtc::kPresetRowScan, static_cast<std::uint8_t>(position % kScanLinesPerRow));
+  while ((machine.In8(pc::port::kInputStatus1) & pc::port::kVerticalRetraceBit) != 0) {
   }
 }
 
