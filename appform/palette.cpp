@@ -1,9 +1,11 @@
 #include "appform/palette.h"
 
+#include "pc/ports.h"
+
 namespace appform {
 
 namespace {
-constexpr std::uint16_t kDacReadIndex = 0x3C7, kDacWriteIndex = 0x3C8, kDacData = 0x3C9;
+using pc::port::kDacData, pc::port::kDacReadIndex, pc::port::kDacWriteIndex;
 
 std::uint8_t Scale(std::uint8_t component, std::uint8_t level) {
   return static_cast<std::uint8_t>(component * level / 63);
