@@ -163,13 +163,14 @@ void TtyFrontend::DecodeInput(pc::Machine& machine) {
   const bool quiet = machine.Now() - last_input_ >= kEscTimeout;
   std::size_t used = 0;
   pc::BiosKeyboard& keyboard = machine.Keyboard();
-  while (used < input_.size() && keyboard.Size() < pc::BiosKeyboard::kCapacity) {
+  while (used < input_.size()) {
     const DecodedKey key = DecodeTerminalKey(std::string_view(input_).substr(used), quiet);
     if (key.kind == DecodedKey::Kind::NeedMore) break;
+    // A full buffer drops the key, as the BIOS does: keys reach it as they are typed,
+    // so a program's keyboard flush drops what was typed before it.
     if (key.kind == DecodedKey::Kind::Key) keyboard.Push(key.key);
     used += key.length;
   }
-  // Keys past a full BIOS buffer stay here until the program reads some.
   input_.erase(0, used);
 }
 
