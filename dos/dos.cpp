@@ -126,6 +126,9 @@ HostSetup HostSetupFromSystem(const pc::Machine& machine, const pc::PlatformOpti
 
   const char* shell = std::getenv("SHELL");
   if (shell && shell[0] == '/' && access(shell, X_OK) == 0) host.shell = shell;
+  host.dosbox = options.dosbox.empty() ? FindOnPath("dosbox") : options.dosbox;
+  host.erase = options.erase;
+  host.text_baud = options.baud;
   return host;
 }
 

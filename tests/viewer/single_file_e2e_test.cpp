@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "display_fixture.h"
+#include "tests/support/fake_dosbox.h"
 
 namespace {
 
@@ -149,6 +150,30 @@ TEST(VorlascopeEndToEnd, TheShellRunsTheUsersShellWithTheViewersPrompt) {
   const std::string env = Slurp(folder.Path("shell-env.txt"));
   EXPECT_NE(env.find("PROMPT=$_!vOrlascope!$_! type 'exit' !  $P$G\n"), std::string::npos) << env;
   EXPECT_NE(Slurp(folder.Path("dump/001.txt")).find("[filename]"), std::string::npos) << "the backdrop is back";
+}
+
+TEST(VorlascopeEndToEnd, ADosProgramRunsInTheDosBoxFoundOnPath) {
+  Folder folder;
+  folder.File("art/game.exe", "MZ\x90");
+  folder.File("art/other.exe", "MZ\x90");  // two files: the mask is not single-file mode
+  const test_support::FakeDosBox dosbox;
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (dosbox.Folder() + ":" + path).c_str(), 1);
+  const ProgramRun run = Vorlascope(folder, "{Down}{Enter}{dump}{Esc}", "'art/*.exe'");
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::vector<std::string> args = test_support::Lines(Slurp(folder.Path("art/dosbox.txt")));
+  ASSERT_EQ(args.size(), 10u) << run.err;
+  EXPECT_EQ(args[7], "CALL C:\\GAME.EXE");
+  EXPECT_NE(Slurp(folder.Path("dump/001.txt")).find(" GAME.EXE "), std::string::npos) << "back in the browser";
+
+  // --dosbox names another one; a name that is no program is refused at the start.
+  std::filesystem::remove(folder.Path("art/dosbox.txt"));
+  EXPECT_EQ(Vorlascope(folder, "{Down}{Enter}{Esc}", "--dosbox=" + dosbox.Path() + " 'art/*.exe'").code, 0);
+  EXPECT_TRUE(folder.Exists("art/dosbox.txt"));
+  const ProgramRun refused = Vorlascope(folder, "{Esc}", "--dosbox=" + folder.Path("art/game.exe"));
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("--dosbox takes the path of the DOSBox program"), std::string::npos) << refused.err;
 }
 
 TEST(VorlascopeEndToEnd, TheMusicScreensAndTheHelpPageReturnToTheBrowser) {
