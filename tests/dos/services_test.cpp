@@ -1,6 +1,8 @@
 // Printer, memory, environment, date and time, and program execution.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -71,6 +73,33 @@ TEST(Printer, FileSpoolerOrOffline) {
     }
     d.dos.Close(lpt.value);
   }
+}
+
+// A FIFO as the printer: off line while nobody reads it, on line while someone does, and
+// off line again, without a SIGPIPE, once the reader has gone.
+TEST(Printer, AFifoIsOnLineOnlyWhileItHasAReader) {
+  TempTree tree;
+  const std::string fifo = tree.Path("lpt1.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  dos::HostSetup host = SetupFor(tree.Root());
+  host.printer.kind = dos::PrinterSetup::Kind::File;
+  host.printer.path = fifo;
+  DosOver d(host);
+  dos::Result<dos::Handle> lpt = d.dos.Open("LPT1", dos::OpenMode::Write);  // does not wait for a reader
+  ASSERT_EQ(lpt.error, kOk);
+  EXPECT_EQ(d.dos.Write(lpt.value, Bytes("first\r\n")).error, dos::kDeviceWriteFault);
+  EXPECT_EQ(d.dos.EndPrintJob(), dos::kDeviceWriteFault);
+
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(d.dos.Write(lpt.value, Bytes("second\r\n")).value, 8u);
+  EXPECT_EQ(d.dos.EndPrintJob(), kOk);
+  char got[16] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 8);
+  EXPECT_EQ(std::string(got, 8), "second\r\n");
+  close(reader);
+  EXPECT_EQ(d.dos.Write(lpt.value, Bytes("third\r\n")).error, dos::kDeviceWriteFault);
+  EXPECT_EQ(d.dos.Close(lpt.value), dos::kDeviceWriteFault) << "the job that failed ends with the close";
 }
 
 TEST(Printer, FilesGetNoDeviceBits) {

@@ -2,6 +2,7 @@
 // dump, the glide and the scroll keys in the port trace, the restored cursor, and the
 // browser with its printing, shell and screens.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,6 +138,17 @@ TEST(VorlascopeEndToEnd, PrintingGoesToThePrinterFile) {
   const ProgramRun run = Vorlascope(folder, "{Down}p{Esc}", "--printer=" + folder.Path("lpt1.out") + " 'art/*.txt'");
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(Slurp(folder.Path("lpt1.out")), "first\r\nsecond\r\n");
+}
+
+TEST(VorlascopeEndToEnd, AFifoWithoutAReaderIsAPrinterOffLine) {
+  Folder folder;
+  folder.File("art/doc.txt", "text\r\n");
+  folder.File("art/other.txt", "more");
+  ASSERT_EQ(mkfifo(folder.Path("lpt1.fifo").c_str(), 0600), 0);
+  // The start does not wait for a reader; P stops with the printer error.
+  const ProgramRun run = Vorlascope(folder, "{Down}p{Esc}", "--printer=" + folder.Path("lpt1.fifo") + " 'art/*.txt'");
+  EXPECT_EQ(run.code, 160) << run.err;
+  EXPECT_NE(run.out.find("Runtime error 160 at PrintFile"), std::string::npos) << run.out;
 }
 
 TEST(VorlascopeEndToEnd, TheShellRunsTheUsersShellWithTheViewersPrompt) {
