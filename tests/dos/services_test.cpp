@@ -176,9 +176,15 @@ TEST(Environment, SystemSetupAddsTheInterpreterAndDriveC) {
   options.drives = {{'C', "/tmp"}};
   options.printer_given = true;
   options.printer = "/tmp/out.prn";
+  options.dosbox = "/opt/dosbox";
+  options.erase = pc::EraseMode::Unlink;
+  options.baud = 9600;
   host = dos::HostSetupFromSystem(*machine, options);
   ASSERT_EQ(host.drives.size(), 1u);
   EXPECT_EQ(host.printer.kind, dos::PrinterSetup::Kind::File);
+  EXPECT_EQ(host.dosbox, "/opt/dosbox");
+  EXPECT_EQ(host.erase, pc::EraseMode::Unlink);
+  EXPECT_EQ(host.text_baud, 9600);
 }
 
 TEST(Environment, RealSetupStartsInTheHostFolder) {

@@ -8,6 +8,7 @@
 #include "browser_fixture.h"
 #include "console/cursor_shapes.h"
 #include "tests/support/fake_dosbox.h"
+#include "tests/support/trash_home.h"
 #include "viewer/credits.h"
 
 namespace {
@@ -27,6 +28,7 @@ TEST(MainLoop, ProgramNamesAreTheThreeUpperCaseExtensions) {
 }
 
 TEST(MainLoop, DelErasesTheFileAndKeepsTheHighlightsIndex) {
+  test_support::ScopedTrashHome trash;
   Folder folder;
   folder.File("a.ans");
   folder.File("b.ans");
@@ -45,6 +47,7 @@ TEST(MainLoop, DelErasesTheFileAndKeepsTheHighlightsIndex) {
 }
 
 TEST(MainLoop, DelOnTheOnlyFileLeavesTheDrives) {
+  test_support::ScopedTrashHome trash;
   Folder folder;
   folder.File("a.ans");
   BrowserRig rig(folder);
@@ -58,6 +61,7 @@ TEST(MainLoop, DelOnTheOnlyFileLeavesTheDrives) {
 }
 
 TEST(MainLoop, DelOnADirectoryStopsWithTheRuntimeError) {
+  test_support::ScopedTrashHome trash;
   Folder folder;
   folder.Folder("ART");
   BrowserRig rig(folder);
