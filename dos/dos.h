@@ -269,7 +269,10 @@ class Dos {
 };
 
 // A text file read character by character (the viewer's display and printing): buffered,
-// ends at the physical end or at the first Ctrl-Z, a line ends at CR.
+// ends at the physical end or at the first Ctrl-Z, a line ends at CR. With a baud rate
+// (Dos::TextBaud) its bytes arrive as over a modem, 10 bits a byte in the machine's time,
+// from Open on; a key typed meanwhile ends that, and the rest arrives at once (the key
+// stays in the BIOS buffer for the program).
 class TextReader {
  public:
   explicit TextReader(Dos& dos) : dos_(dos) {}
@@ -294,12 +297,18 @@ class TextReader {
 
  private:
   static constexpr std::uint8_t kCtrlZ = 26;
-  // The next byte without taking it; -1 at the physical end. Sets error_ on a failure.
+  // The next byte without taking it, once it has arrived; -1 at the physical end. Sets
+  // error_ on a failure.
   int Peek() {
-    if (pos_ < len_) return buffer_[pos_];
-    return Fill();
+    int next = pos_ < len_ ? buffer_[pos_] : Fill();
+    if (next >= 0 && paced_) AwaitNextByte();
+    return next;
   }
   int Fill();
+  // Paced: waits until the byte at pos_ has arrived, or a key ends the pacing.
+  void AwaitNextByte();
+  // The buffer position up to which bytes have arrived (at least pos_ + 1 after a Peek).
+  std::size_t ArrivedEnd() const;
 
   Dos& dos_;
   Handle handle_ = 0;
@@ -308,6 +317,9 @@ class TextReader {
   int error_ = kOk;
   std::vector<std::uint8_t> buffer_;
   std::size_t pos_ = 0, len_ = 0;
+  std::uint64_t buffer_start_ = 0;  // the file offset of buffer_[0]
+  bool paced_ = false;
+  pc::Nanos opened_at_ = 0;
 };
 
 // A text file written line by line (the form's application file). Each result is for

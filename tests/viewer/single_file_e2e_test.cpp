@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog_fixture.h"
 #include "display_fixture.h"
 #include "tests/support/fake_dosbox.h"
 
@@ -186,6 +187,50 @@ TEST(VorlascopeEndToEnd, ADosProgramRunsInTheDosBoxFoundOnPath) {
   const ProgramRun refused = Vorlascope(folder, "{Esc}", "--dosbox=" + folder.Path("art/game.exe"));
   EXPECT_EQ(refused.code, 2);
   EXPECT_NE(refused.err.find("--dosbox takes the path of the DOSBox program"), std::string::npos) << refused.err;
+}
+
+// The 25 shown rows of a text dump.
+std::vector<std::string> ShownRows(const std::string& dump) { return test_support::Lines(dump); }
+
+TEST(VorlascopeEndToEnd, AtABaudRateThePictureIsDrawnAsItArrives) {
+  Folder folder;
+  folder.File("pic.ans", Rows(25));  // 189 bytes: 6.3 s at 300 baud, 30 bytes a second
+  const ProgramRun run = Vorlascope(folder, "{wait 1000}{dump}{wait 3000}{dump}{wait 10000}{dump}{Esc}",
+                                    "--baud=300 pic.ans");
+  EXPECT_EQ(run.code, 0) << run.err;
+  // The last row drawn whole at each dump. At 1 s: 30 bytes (rows 1-4 end at byte 28); at
+  // 4 s: 120 (row 16 ends at 119); then all.
+  const int last_rows[] = {4, 16, 25};
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<std::string> rows = ShownRows(Slurp(folder.Path("dump/00" + std::to_string(i + 1) + ".txt")));
+    ASSERT_EQ(rows.size(), 25u) << i;
+    const int last = last_rows[i];
+    EXPECT_EQ(rows[last - 1].substr(0, 7), ("row " + std::to_string(last) + "   ").substr(0, 7)) << i;
+    if (last < 25) {
+      EXPECT_EQ(rows[last].find("row " + std::to_string(last + 1)), std::string::npos) << rows[last];
+    }
+  }
+}
+
+TEST(VorlascopeEndToEnd, AKeyTypedWhileThePictureArrivesBringsTheRestAtOnce) {
+  Folder folder;
+  folder.File("pic.ans", Rows(25));
+  folder.File("sauce.ans", "x\x1a" + viewer::testing::SauceBytes("A TITLE", "AN ARTIST"));
+  // The key ends the pacing and, as any key typed during the drawing, is dropped.
+  ProgramRun run = Vorlascope(folder, "{wait 1000}{Space}{dump}{Esc}", "--baud=300 pic.ans");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ShownRows(Slurp(folder.Path("dump/001.txt")))[24].substr(0, 6), "row 25");
+  const std::string json = Slurp(folder.Path("dump/001.json"));
+  const std::size_t at = json.find("\"time_us\": ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(std::stol(json.substr(at + 11)), 1'100'000) << "not the 6.3 s the whole file takes";
+
+  // The browser's SAUCE titles are read at once, whatever the rate.
+  run = Vorlascope(folder, "{dump}{Esc}", "--baud=300");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(Slurp(folder.Path("dump/001.txt")).find("A TITLE"), std::string::npos);
+  const std::string browser_json = Slurp(folder.Path("dump/001.json"));
+  EXPECT_LT(std::stol(browser_json.substr(browser_json.find("\"time_us\": ") + 11)), 100'000);
 }
 
 TEST(VorlascopeEndToEnd, TheMusicScreensAndTheHelpPageReturnToTheBrowser) {
