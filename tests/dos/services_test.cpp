@@ -183,6 +183,9 @@ TEST(Environment, SystemSetupAddsTheInterpreterAndDriveC) {
   ASSERT_EQ(host.drives.size(), 1u);
   EXPECT_EQ(host.printer.kind, dos::PrinterSetup::Kind::File);
   EXPECT_EQ(host.dosbox, "/opt/dosbox");
+  options.dosbox = "bin/dosbox";
+  EXPECT_EQ(dos::HostSetupFromSystem(*machine, options).dosbox, std::filesystem::absolute("bin/dosbox").string())
+      << "absolute, since DOSBox starts in the program's folder";
   EXPECT_EQ(host.erase, pc::EraseMode::Unlink);
   EXPECT_EQ(host.text_baud, 9600);
 }
