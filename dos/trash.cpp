@@ -163,7 +163,8 @@ int MoveInto(const std::string& root, bool own_filesystem_trash, const std::stri
   bool folders = own_filesystem_trash ? OwnFolder(files) && OwnFolder(info) : MakeFolders(files) && MakeFolders(info);
   if (!folders) return kAccessDenied;
   const std::string name = original.substr(original.rfind('/') + 1);
-  const std::string contents = "[Trash Info]\nPath=" + EncodePath(original) + "\nDeletionDate=" + LocalDeletionDate() + "\n";
+  const std::string contents =
+      "[Trash Info]\nPath=" + EncodePath(original) + "\nDeletionDate=" + LocalDeletionDate() + "\n";
   for (int number = 1; number <= kMostNumbers; ++number) {
     const std::string trashed = NumberedName(name, number);
     const std::string info_path = Join(info, trashed + ".trashinfo");
