@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "dos/arena.h"
 #include "dos/drives.h"
@@ -126,6 +127,11 @@ HostSetup HostSetupFromSystem(const pc::Machine& machine, const pc::PlatformOpti
 
   const char* shell = std::getenv("SHELL");
   if (shell && shell[0] == '/' && access(shell, X_OK) == 0) host.shell = shell;
+  host.dosbox = options.dosbox.empty() ? FindOnPath("dosbox") : options.dosbox;
+  // Absolute: the child starts in another folder.
+  if (!host.dosbox.empty()) host.dosbox = std::filesystem::absolute(host.dosbox).string();
+  host.erase = options.erase;
+  host.text_baud = options.baud;
   return host;
 }
 

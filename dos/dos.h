@@ -125,6 +125,13 @@ struct HostSetup {
   PrinterSetup printer;
   // The host's interactive shell, started by our command interpreter.
   std::string shell = "/bin/sh";
+  // DOSBox, which runs the DOS programs (.COM, .EXE, .BAT); empty when there is none.
+  std::string dosbox;
+  // Where an erased host file goes.
+  pc::EraseMode erase = pc::EraseMode::Trash;
+  // Text files read through TextReader arrive at this many bits per second, 10 bits a
+  // byte, as over a modem; 0 delivers them at once.
+  int text_baud = 0;
   // Size of the program's own memory block (its program segment prefix onwards).
   std::uint16_t program_paragraphs = 0x2000;
 };
@@ -132,7 +139,7 @@ struct HostSetup {
 // The host setup for a real run: options.drives (plus C: = "/"), getcwd(), the host
 // environment with COMSPEC (and PROMPT=$P$G) added when missing, local time (a fixed
 // day plus machine time when the machine runs on virtual time), --printer or lpr/lp from
-// PATH, $SHELL.
+// PATH, $SHELL, --dosbox or dosbox from PATH, --erase, --baud.
 HostSetup HostSetupFromSystem(const pc::Machine& machine, const pc::PlatformOptions& options);
 
 // The command interpreter that COMSPEC names. Exec runs our own host-side interpreter
@@ -190,7 +197,8 @@ class Dos {
   Result<std::uint32_t> Seek(Handle handle, std::int64_t offset, SeekOrigin origin);
   Result<std::uint32_t> FileSize(Handle handle);
   int Close(Handle handle);
-  // 5 for a directory or a read-only file, 2 when missing.
+  // 5 for a directory or a read-only file, 2 when missing. A host file goes to the
+  // user's trash (HostSetup::erase); 5 when no trash can take it.
   int Erase(std::string_view name);
   Result<std::uint16_t> GetDeviceInfo(Handle handle);
   int SetDeviceInfo(Handle handle, std::uint16_t info);
@@ -230,12 +238,18 @@ class Dos {
   // Runs program with the command tail and a copy of the environment block at
   // environment_segment. For COMMAND.COM: an empty tail starts the host shell in the
   // current directory's folder, "/c NAME ARGS" runs NAME (looked up as a DOS name in the
-  // current directory) with an argument vector. 2 when the program or the host shell is
-  // missing, 8 when memory is short, 10 for a bad environment block, 11 for a file this
-  // host cannot run (when it is named directly rather than through COMMAND.COM).
+  // current directory) with an argument vector. A host program (ELF, or a "#!" script
+  // with the execute bit) runs as itself; a DOS program (.BAT, an "MZ" executable, any
+  // other .COM) runs in DOSBox, never through a host shell. 2 when the program or the
+  // host shell is missing, 8 when memory is short, 10 for a bad environment block, 11 for
+  // a file this host cannot run (no program, or a DOS program without DOSBox), when it is
+  // named directly rather than through COMMAND.COM, which says so on the terminal.
   int Exec(std::string_view program, std::string_view command_tail, std::uint16_t environment_segment);
   // The child's exit code of the last Exec (DOS 4Dh).
   int LastExitCode() const { return last_exit_code_; }
+
+  // Bits per second at which text files arrive (HostSetup::text_baud); 0 at once.
+  int TextBaud() const { return host_.text_baud; }
 
   // Implementation parts, one file each.
   class Drives;
@@ -255,7 +269,10 @@ class Dos {
 };
 
 // A text file read character by character (the viewer's display and printing): buffered,
-// ends at the physical end or at the first Ctrl-Z, a line ends at CR.
+// ends at the physical end or at the first Ctrl-Z, a line ends at CR. With a baud rate
+// (Dos::TextBaud) its bytes arrive as over a modem, 10 bits a byte in the machine's time,
+// from Open on; a key typed meanwhile ends that, and the rest arrives at once (the key
+// stays in the BIOS buffer for the program).
 class TextReader {
  public:
   explicit TextReader(Dos& dos) : dos_(dos) {}
@@ -280,12 +297,18 @@ class TextReader {
 
  private:
   static constexpr std::uint8_t kCtrlZ = 26;
-  // The next byte without taking it; -1 at the physical end. Sets error_ on a failure.
+  // The next byte without taking it, once it has arrived; -1 at the physical end. Sets
+  // error_ on a failure.
   int Peek() {
-    if (pos_ < len_) return buffer_[pos_];
-    return Fill();
+    int next = pos_ < len_ ? buffer_[pos_] : Fill();
+    if (next >= 0 && paced_) AwaitNextByte();
+    return next;
   }
   int Fill();
+  // Paced: waits until the byte at pos_ has arrived, or a key ends the pacing.
+  void AwaitNextByte();
+  // The buffer position up to which bytes have arrived (at least pos_ + 1 after a Peek).
+  std::size_t ArrivedEnd() const;
 
   Dos& dos_;
   Handle handle_ = 0;
@@ -294,6 +317,9 @@ class TextReader {
   int error_ = kOk;
   std::vector<std::uint8_t> buffer_;
   std::size_t pos_ = 0, len_ = 0;
+  std::uint64_t buffer_start_ = 0;  // the file offset of buffer_[0]
+  bool paced_ = false;
+  pc::Nanos opened_at_ = 0;
 };
 
 // A text file written line by line (the form's application file). Each result is for

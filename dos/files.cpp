@@ -10,6 +10,7 @@
 #include "dos/drives.h"
 #include "dos/names.h"
 #include "dos/printer.h"
+#include "dos/trash.h"
 #include "pc/cp437.h"
 
 namespace dos {
@@ -274,7 +275,7 @@ int Dos::Erase(std::string_view name) {
     if (!drives_->Contained(t.folder.drive, path) || stat(path.c_str(), &st) != 0) return kFileNotFound;
   }
   if (!S_ISREG(st.st_mode) || !WritableByUs(st)) return kAccessDenied;
-  if (unlink(path.c_str()) != 0) return DosCodeForErrno(errno, HostOperation::OpenFile);
+  if (int removed = RemoveErasedFile(path, host_.erase)) return removed;
   drives_->Listings().Invalidate(t.folder.host);
   return kOk;
 }

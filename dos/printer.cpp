@@ -1,6 +1,7 @@
 #include "dos/printer.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -8,21 +9,61 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 extern char** environ;
 
 namespace dos {
+namespace {
+
+// A write to a FIFO or pipe whose reader has gone raises SIGPIPE, which would end the
+// program. Held back here, the write fails with EPIPE and the printer goes off line.
+class SigpipeHeld {
+ public:
+  SigpipeHeld() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    was_pending_ = Pending();
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~SigpipeHeld() {
+    if (!was_pending_ && Pending()) {
+      const timespec now{};
+      sigtimedwait(&pipe_, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigpipeHeld(const SigpipeHeld&) = delete;
+  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+ private:
+  bool Pending() const {
+    sigset_t pending;
+    sigemptyset(&pending);
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+  }
+  sigset_t pipe_{}, old_{};
+  bool was_pending_ = false;
+};
+
+}  // namespace
 
 Dos::Printer::~Printer() {
   EndJob();
   if (fd_ >= 0) ::close(fd_);
 }
 
-void Dos::Printer::Open() {
-  if (setup_.kind != PrinterSetup::Kind::File || fd_ >= 0 || failed_) return;
-  fd_ = ::open(setup_.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd_ < 0) failed_ = true;
+int Dos::Printer::OpenFile() {
+  // O_NONBLOCK: opening a FIFO for writing would wait for a reader; without one it fails
+  // at once (ENXIO), the printer being off line.
+  int fd = ::open(setup_.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) return kDeviceWriteFault;
+  // Writes wait for a slow reader, as for a busy printer.
+  int status = fcntl(fd, F_GETFL);
+  if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  fd_ = fd;
+  return kOk;
 }
 
 int Dos::Printer::StartSpooler() {
@@ -59,7 +100,12 @@ Result<std::size_t> Dos::Printer::Write(std::span<const std::uint8_t> data) {
     failed_ = true;
     return {kDeviceWriteFault, 0};
   }
+  if (setup_.kind == PrinterSetup::Kind::File && fd_ < 0 && OpenFile() != kOk) {
+    failed_ = true;  // for this job; the next one tries again
+    return {kDeviceWriteFault, 0};
+  }
   if (fd_ < 0) return {kDeviceWriteFault, 0};
+  SigpipeHeld held;
   std::size_t done = 0;
   while (done < data.size()) {
     ssize_t n = setup_.kind == PrinterSetup::Kind::Spooler
@@ -68,6 +114,11 @@ Result<std::size_t> Dos::Printer::Write(std::span<const std::uint8_t> data) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failed_ = true;
+      if (setup_.kind == PrinterSetup::Kind::File) {
+        // Opened afresh for the next job: a FIFO's next reader, a device back on line.
+        ::close(fd_);
+        fd_ = -1;
+      }
       return {kDeviceWriteFault, done};
     }
     done += static_cast<std::size_t>(n);
@@ -76,6 +127,7 @@ Result<std::size_t> Dos::Printer::Write(std::span<const std::uint8_t> data) {
 }
 
 int Dos::Printer::EndJob() {
+  if (setup_.kind == PrinterSetup::Kind::File) return std::exchange(failed_, false) ? kDeviceWriteFault : kOk;
   if (setup_.kind != PrinterSetup::Kind::Spooler || spooler_ < 0) return failed_ ? kDeviceWriteFault : kOk;
   ::close(fd_);
   fd_ = -1;

@@ -1,11 +1,30 @@
 // Text files: the buffered reader (CR line ends, Ctrl-Z end) and the line writer.
 #include "dos/dos.h"
 
+#include <algorithm>
+
 namespace dos {
 namespace {
 
 constexpr std::size_t kBufferBytes = 32768;
 constexpr std::uint8_t kCr = 13, kLf = 10;
+// A byte on a serial line: a start bit, eight data bits, a stop bit.
+constexpr std::uint64_t kBitNanosPerByte = 10ULL * 1'000'000'000ULL;
+// Arrivals are waited for no finer than this: at high rates several bytes come per wait.
+constexpr pc::Nanos kPaceStep = pc::kNanosPerMilli;
+
+// When byte `index` (from 0) has arrived, counted from the start: the end of its stop bit.
+pc::Nanos ArrivalAfterStart(std::uint64_t index, std::uint64_t baud) {
+  const std::uint64_t bytes = index + 1;
+  const std::uint64_t rest = bytes % baud * kBitNanosPerByte;
+  return static_cast<pc::Nanos>(bytes / baud * kBitNanosPerByte + (rest + baud - 1) / baud);
+}
+
+// How many bytes have arrived after `elapsed`.
+std::uint64_t BytesArrived(pc::Nanos elapsed, std::uint64_t baud) {
+  const std::uint64_t e = static_cast<std::uint64_t>(std::max<pc::Nanos>(elapsed, 0));
+  return e / kBitNanosPerByte * baud + e % kBitNanosPerByte * baud / kBitNanosPerByte;
+}
 
 }  // namespace
 
@@ -23,7 +42,33 @@ int TextReader::Open(std::string_view name) {
   error_ = kOk;
   buffer_.resize(kBufferBytes);
   pos_ = len_ = 0;
+  buffer_start_ = 0;
+  paced_ = dos_.TextBaud() > 0;
+  opened_at_ = dos_.GetMachine().Now();
   return kOk;
+}
+
+void TextReader::AwaitNextByte() {
+  pc::Machine& machine = dos_.GetMachine();
+  const auto baud = static_cast<std::uint64_t>(dos_.TextBaud());
+  const pc::Nanos due = opened_at_ + ArrivalAfterStart(buffer_start_ + pos_, baud);
+  while (machine.Now() < due) {
+    // The BIOS's "key waiting?" also lets the display take what was typed. The key is
+    // left for the program, which treats it as typed during the drawing.
+    if (machine.KeyAvailable()) {
+      paced_ = false;
+      return;
+    }
+    machine.WaitUntil(std::max(due, machine.Now() + kPaceStep));
+  }
+}
+
+std::size_t TextReader::ArrivedEnd() const {
+  if (!paced_) return len_;
+  const auto baud = static_cast<std::uint64_t>(dos_.TextBaud());
+  const std::uint64_t arrived = BytesArrived(dos_.GetMachine().Now() - opened_at_, baud);
+  const std::uint64_t in_buffer = arrived > buffer_start_ ? arrived - buffer_start_ : 0;
+  return static_cast<std::size_t>(std::clamp<std::uint64_t>(in_buffer, std::min(pos_ + 1, len_), len_));
 }
 
 int TextReader::Close() {
@@ -34,6 +79,7 @@ int TextReader::Close() {
 
 int TextReader::Fill() {
   if (ended_ || !open_) return -1;
+  buffer_start_ += len_;
   Result<std::size_t> got = dos_.Read(handle_, buffer_);
   pos_ = 0;
   len_ = got.ok() ? got.value : 0;
@@ -91,9 +137,10 @@ Result<std::string> TextReader::ReadLine(std::size_t max_length) {
     int next = Peek();
     if (error_ != kOk) return {std::exchange(error_, kOk), line};
     if (next < 0 || next == kCtrlZ || next == kCr) break;
-    // Take the run up to the next stop byte in the buffer at once.
+    // Take the run up to the next stop byte in the buffer at once (what has arrived of it).
     std::size_t start = pos_;
-    while (pos_ < len_ && buffer_[pos_] != kCr && buffer_[pos_] != kCtrlZ) ++pos_;
+    const std::size_t end = ArrivedEnd();
+    while (pos_ < end && buffer_[pos_] != kCr && buffer_[pos_] != kCtrlZ) ++pos_;
     if (line.size() < max_length) {
       std::size_t keep = std::min(pos_ - start, max_length - line.size());
       line.append(reinterpret_cast<const char*>(buffer_.data() + start), keep);

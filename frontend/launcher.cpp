@@ -1,6 +1,9 @@
 #include "frontend/launcher.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -49,6 +52,9 @@ std::string PlatformOptionsHelp() {
          "  --audio=device|none|wav:FILE   where the music goes (default device)\n"
          "  --drive=X:PATH                 map drive X: to a host folder (repeatable; C: is / by default)\n"
          "  --printer=PATH                 send LPT1 to a file or device (default: the print spooler)\n"
+         "  --dosbox=PATH                  the DOSBox that runs DOS programs (default: dosbox on PATH)\n"
+         "  --erase=trash|unlink           where an erased file goes (default: the desktop's trash)\n"
+         "  --baud=N                       text files arrive at N bits per second, 300-115200 (default: at once)\n"
          "  --adapter=vga|cga|mda          the display adapter the programs find (default vga)\n"
          "  --keys=SCRIPT                  headless: the keys to type (implies --display=headless)\n"
          "  --dump-dir=DIR                 headless: where {dump} and the exit dumps go\n"
@@ -115,6 +121,27 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, pc::PlatformOpti
       }
       options.printer = value;
       options.printer_given = true;
+    } else if (name == "--dosbox") {
+      std::error_code ec;
+      if (value.empty() || !std::filesystem::is_regular_file(value, ec) || access(value.c_str(), X_OK) != 0) {
+        error = "--dosbox takes the path of the DOSBox program, and '" + value + "' is not an executable file";
+        return false;
+      }
+      options.dosbox = value;
+    } else if (name == "--erase") {
+      if (!OneOf(value, {"trash", "unlink"})) {
+        error = "--erase takes trash or unlink, not '" + value + "'";
+        return false;
+      }
+      options.erase = value == "unlink" ? pc::EraseMode::Unlink : pc::EraseMode::Trash;
+    } else if (name == "--baud") {
+      int baud = 0;
+      const auto [end, failed] = std::from_chars(value.data(), value.data() + value.size(), baud);
+      if (failed != std::errc() || end != value.data() + value.size() || baud < 300 || baud > 115200) {
+        error = "--baud takes bits per second from 300 to 115200, not '" + value + "'";
+        return false;
+      }
+      options.baud = baud;
     } else if (name == "--audio") {
       if (!OneOf(value, {"device", "none"}) && !(StartsWith(value, "wav:") && value.size() > 4)) {
         error = "--audio takes device, none or wav:FILE, not '" + value + "'";

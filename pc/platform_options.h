@@ -9,6 +9,9 @@ namespace pc {
 
 enum class Adapter { Vga, Cga, Mda };
 
+// What the DOS delete service does with a host file: into the user's trash, or gone.
+enum class EraseMode { Trash, Unlink };
+
 struct PlatformOptions {
   std::string display = "tty";  // tty | window | headless
   bool display_given = false;
@@ -17,6 +20,9 @@ struct PlatformOptions {
   std::vector<std::pair<char, std::string>> drives;  // --drive=X:PATH, letters upper-case
   std::string printer;          // --printer=PATH
   bool printer_given = false;
+  std::string dosbox;           // --dosbox=PATH: runs the DOS programs (default: dosbox on PATH)
+  EraseMode erase = EraseMode::Trash;  // --erase=trash|unlink
+  int baud = 0;                 // --baud=N: text files arrive at N bits per second; 0 at once
   std::string audio = "device"; // device | none | wav:FILE
   std::string colors = "auto";  // terminal colours: auto | 24bit | 256 | 16
   int dots = 9;                 // window: 9-dot or 8-dot characters

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "dos_fixture.h"
+#include "tests/support/trash_home.h"
 
 namespace dos_test {
 namespace {
@@ -83,6 +84,7 @@ TEST_F(Drives, ChangeDirectoryForms) {
 }
 
 TEST_F(Drives, NamesCannotLeaveTheDrive) {
+  test_support::ScopedTrashHome trash;
   DosOver d(host);
   dos::Dos& dos = d.dos;
   ASSERT_EQ(dos.ChangeDirectory("ART"), kOk);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dos_fixture.h"
+#include "tests/support/trash_home.h"
 
 namespace dos_test {
 namespace {
@@ -137,6 +138,7 @@ TEST_F(Files, WritingNothingSetsTheEnd) {
 }
 
 TEST_F(Files, Erase) {
+  test_support::ScopedTrashHome trash;
   EXPECT_EQ(d.dos.Erase("readme.TXT"), kOk);
   EXPECT_FALSE(tree.Exists("readme.txt"));
   EXPECT_EQ(d.dos.Erase("README.TXT"), dos::kFileNotFound);

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "dos_fixture.h"
+#include "tests/support/trash_home.h"
 
 namespace dos_test {
 namespace {
@@ -149,6 +150,7 @@ TEST_F(Find, ShortNamesStayWhileTheFolderDoesNotChange) {
 }
 
 TEST_F(Find, ListingFollowsOurOwnChanges) {
+  test_support::ScopedTrashHome trash;
   DosOver d(SetupFor(tree.Root()));
   ASSERT_EQ(Search(d.dos, "NEW.TXT", 0).size(), 0u);
   dos::Result<dos::Handle> h = d.dos.Create("new.txt");

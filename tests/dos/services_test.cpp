@@ -1,17 +1,24 @@
 // Printer, memory, environment, date and time, and program execution.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
 
+#include "dos/dosbox.h"
 #include "dos/environment.h"
+#include "dos/program_file.h"
 #include "dos_fixture.h"
+#include "tests/support/fake_dosbox.h"
 
 namespace dos_test {
 namespace {
 
 using dos::kOk;
+using test_support::FakeDosBox;
+using test_support::Lines;
 
 std::span<const std::uint8_t> Bytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -66,6 +73,33 @@ TEST(Printer, FileSpoolerOrOffline) {
     }
     d.dos.Close(lpt.value);
   }
+}
+
+// A FIFO as the printer: off line while nobody reads it, on line while someone does, and
+// off line again, without a SIGPIPE, once the reader has gone.
+TEST(Printer, AFifoIsOnLineOnlyWhileItHasAReader) {
+  TempTree tree;
+  const std::string fifo = tree.Path("lpt1.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  dos::HostSetup host = SetupFor(tree.Root());
+  host.printer.kind = dos::PrinterSetup::Kind::File;
+  host.printer.path = fifo;
+  DosOver d(host);
+  dos::Result<dos::Handle> lpt = d.dos.Open("LPT1", dos::OpenMode::Write);  // does not wait for a reader
+  ASSERT_EQ(lpt.error, kOk);
+  EXPECT_EQ(d.dos.Write(lpt.value, Bytes("first\r\n")).error, dos::kDeviceWriteFault);
+  EXPECT_EQ(d.dos.EndPrintJob(), dos::kDeviceWriteFault);
+
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(d.dos.Write(lpt.value, Bytes("second\r\n")).value, 8u);
+  EXPECT_EQ(d.dos.EndPrintJob(), kOk);
+  char got[16] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 8);
+  EXPECT_EQ(std::string(got, 8), "second\r\n");
+  close(reader);
+  EXPECT_EQ(d.dos.Write(lpt.value, Bytes("third\r\n")).error, dos::kDeviceWriteFault);
+  EXPECT_EQ(d.dos.Close(lpt.value), dos::kDeviceWriteFault) << "the job that failed ends with the close";
 }
 
 TEST(Printer, FilesGetNoDeviceBits) {
@@ -142,9 +176,18 @@ TEST(Environment, SystemSetupAddsTheInterpreterAndDriveC) {
   options.drives = {{'C', "/tmp"}};
   options.printer_given = true;
   options.printer = "/tmp/out.prn";
+  options.dosbox = "/opt/dosbox";
+  options.erase = pc::EraseMode::Unlink;
+  options.baud = 9600;
   host = dos::HostSetupFromSystem(*machine, options);
   ASSERT_EQ(host.drives.size(), 1u);
   EXPECT_EQ(host.printer.kind, dos::PrinterSetup::Kind::File);
+  EXPECT_EQ(host.dosbox, "/opt/dosbox");
+  options.dosbox = "bin/dosbox";
+  EXPECT_EQ(dos::HostSetupFromSystem(*machine, options).dosbox, std::filesystem::absolute("bin/dosbox").string())
+      << "absolute, since DOSBox starts in the program's folder";
+  EXPECT_EQ(host.erase, pc::EraseMode::Unlink);
+  EXPECT_EQ(host.text_baud, 9600);
 }
 
 TEST(Environment, RealSetupStartsInTheHostFolder) {
@@ -163,10 +206,8 @@ class Exec : public ::testing::Test {
  protected:
   Exec() {
     tree.Folder("work");
-    // Records its arguments, folder and an environment variable, one per line.
-    tree.File("work/run.bat",
-              "for a in \"$@\"; do echo \"arg:$a\"; done > \"$OUT\"\npwd >> \"$OUT\"\n"
-              "exit 3\n");
+    // DOS commands, of which a host shell would run the first as its own, with CRLF.
+    tree.File("work/run.bat", "mkdir SAVED\r\necho done\r\n");
     tree.File("work/tool", "#!/bin/sh\necho \"tool:$1\" > \"$OUT\"\n");
     chmod(tree.Path("work/tool").c_str(), 0755);
     tree.File("work/game.exe", "MZ not a host program");
@@ -187,14 +228,103 @@ class Exec : public ::testing::Test {
   dos::HostSetup host;
 };
 
-TEST_F(Exec, BatchFileGetsAnArgumentVector) {
+TEST_F(Exec, BatchFileRunsInDosBoxNeverInTheHostShell) {
+  FakeDosBox dosbox(3);
+  host.dosbox = dosbox.Path();
   DosOver d(host);
   ASSERT_EQ(d.dos.ChangeDirectory("WORK"), kOk);
   std::uint16_t env = Environment(d.dos, {});
   EXPECT_EQ(d.dos.Exec(dos::kCommandInterpreter, "/c RUN.BAT one ;rm $(x) `y`", env), kOk);
-  EXPECT_EQ(d.dos.LastExitCode(), 3);
-  EXPECT_EQ(tree.Read("out.txt"),
-            "arg:one\narg:;rm\narg:$(x)\narg:`y`\n" + tree.Path("work") + "\n");
+  EXPECT_EQ(d.dos.LastExitCode(), 3) << "DOSBox's exit code";
+  // The file lands in WORK: C: was the current directory's folder.
+  const std::vector<std::string> args = Lines(tree.Read("work/dosbox.txt"));
+  ASSERT_EQ(args.size(), 10u) << tree.Read("work/dosbox.txt");
+  const std::string mount = args[3].substr(std::string("MOUNT C ").size());
+  EXPECT_EQ(args, (std::vector<std::string>{"-noautoexec", "-exit", "-c", "MOUNT C " + mount, "-c", "C:", "-c",
+                                            "CALL C:\\RUN.BAT one ;rm $(x) `y`", "-c", "EXIT"}));
+  EXPECT_TRUE(dos::PlainMountPath(mount)) << mount;
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(mount).parent_path())) << "the private folder is gone";
+  EXPECT_FALSE(tree.Exists("work/SAVED")) << "no host shell ran the lines";
+  EXPECT_FALSE(tree.Exists("work/SAVED\r"));
+}
+
+TEST_F(Exec, WithoutDosBoxDosProgramsDoNotRun) {
+  tree.File("work/plain.com", "mkdir SAVED\n");
+  DosOver d(host);
+  ASSERT_EQ(d.dos.ChangeDirectory("WORK"), kOk);
+  std::uint16_t env = Environment(d.dos, {});
+  for (const char* name : {"RUN.BAT", "GAME.EXE", "PLAIN.COM"}) {
+    EXPECT_EQ(d.dos.Exec(dos::kCommandInterpreter, std::string("/c ") + name, env), kOk) << name;
+    EXPECT_EQ(d.dos.LastExitCode(), 1) << name << ": the interpreter says it cannot run it";
+    EXPECT_EQ(d.dos.Exec(std::string("C:\\WORK\\") + name, "", env), dos::kBadFormat) << name;
+  }
+  EXPECT_FALSE(tree.Exists("work/SAVED"));
+}
+
+// Names that mean something to DOSBox's shell or to a host shell reach neither.
+TEST_F(Exec, NamesCannotChangeWhatDosBoxDoes) {
+  FakeDosBox dosbox;
+  host.dosbox = dosbox.Path();
+  const std::string odd = "a \"b\" & c; %PATH% 'd'";
+  tree.File(odd + "/game.com", "\xcd\x20");
+  tree.File("work/100%.com", "\xcd\x20");
+  tree.File("work/long game.exe", "MZ");
+  tree.File("work/x.com", "\xcd\x20");
+  DosOver d(host);
+  std::uint16_t env = Environment(d.dos, {});
+
+  // A folder of any name is reached through the private link.
+  const std::string odd_dos = d.dos.DosPathForHost(tree.Path(odd)).value;
+  ASSERT_EQ(d.dos.ChangeDirectory(odd_dos), kOk) << odd_dos;
+  EXPECT_EQ(d.dos.Exec(dos::kCommandInterpreter, "/c GAME.COM", env), kOk);
+  const std::vector<std::string> args = Lines(tree.Read(odd + "/dosbox.txt"));
+  ASSERT_EQ(args.size(), 10u);
+  EXPECT_TRUE(dos::PlainMountPath(args[3].substr(8))) << args[3];
+  EXPECT_EQ(args[7], "CALL C:\\GAME.COM");
+
+  // What DOSBox would read as more than a name is refused before anything runs.
+  ASSERT_EQ(d.dos.ChangeDirectory("C:\\WORK"), kOk);
+  const std::string long_name = d.dos.DosPathForHost(tree.Path("work/long game.exe")).value.substr(8);
+  for (const std::string& tail :
+       std::vector<std::string>{"/c 100%.COM", "/c X.COM \"x", "/c X.COM a|b", "/c X.COM %PATH%", "/c " + long_name}) {
+    EXPECT_EQ(d.dos.Exec(dos::kCommandInterpreter, tail, env), kOk) << tail;
+    EXPECT_EQ(d.dos.LastExitCode(), 1) << tail;
+    EXPECT_FALSE(tree.Exists("work/dosbox.txt")) << tail;
+  }
+  EXPECT_EQ(d.dos.Exec("X.COM", "a>b", env), dos::kBadFormat);
+  EXPECT_EQ(d.dos.Exec("X.COM", "/w C:\\ART", env), kOk) << "switches and paths are plain";
+  EXPECT_EQ(Lines(tree.Read("work/dosbox.txt"))[7], "CALL C:\\X.COM /w C:\\ART");
+}
+
+TEST(ProgramFile, KindsByContentExtensionAndExecuteBit) {
+  TempTree tree;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool executable;
+    dos::ProgramKind kind;
+  };
+  const Case cases[] = {
+      {"RUN.BAT", "#!/bin/sh\n", true, dos::ProgramKind::Dos},  // a batch file is never the host's
+      {"TOOL.EXE", "\x7f" "ELF....", true, dos::ProgramKind::Host},
+      {"TOOL.COM", "#!/bin/sh\n", true, dos::ProgramKind::Host},
+      {"TOOL", "#!/bin/sh\n", true, dos::ProgramKind::Host},
+      {"GAME.EXE", "MZ\x90\x00", true, dos::ProgramKind::Dos},
+      {"GAME.COM", "MZ\x90\x00", false, dos::ProgramKind::Dos},
+      {"TINY.COM", "\xcd\x20", false, dos::ProgramKind::Dos},
+      {"SH.COM", "#!/bin/sh\n", false, dos::ProgramKind::Dos},  // no execute bit: not the host's
+      {"EMPTY.COM", "", false, dos::ProgramKind::Dos},
+      {"TEXT.EXE", "hello", true, dos::ProgramKind::None},
+      {"SH.EXE", "#!/bin/sh\n", false, dos::ProgramKind::None},
+      {"GAME.OVL", "MZ\x90\x00", false, dos::ProgramKind::None},
+      {"TOOL", "echo hi\n", true, dos::ProgramKind::None},
+  };
+  for (const Case& c : cases) {
+    const std::string path = tree.Path(std::string("f-") + c.name);
+    tree.File(std::string("f-") + c.name, c.bytes);
+    chmod(path.c_str(), c.executable ? 0755 : 0644);
+    EXPECT_EQ(dos::ClassifyProgram(path, std::string("C:\\ART\\") + c.name), c.kind) << c.name;
+  }
 }
 
 TEST_F(Exec, HostProgramRunsAsItself) {

@@ -143,7 +143,9 @@ TEST(Launcher, HelpVersionAndBadOptions) {
   EXPECT_NE(run.out.find("--display=tty|window|headless"), std::string::npos);
   run = RunWith({"--version"}, never);
   EXPECT_EQ(run.out, "testprog 9.9\n");
-  for (const char* bad : {"--display=vga", "--audio=loud", "--bogus=1", "--drive=Q", "--dots=7", "--keys={Nope}"}) {
+  for (const char* bad : {"--display=vga", "--audio=loud", "--bogus=1", "--drive=Q", "--dots=7", "--keys={Nope}",
+                          "--erase=shred", "--baud=299", "--baud=115201", "--baud=2400x", "--baud=",
+                          "--dosbox=/nonexistent/dosbox", "--dosbox=/tmp"}) {
     run = RunWith({bad}, never);
     EXPECT_EQ(run.code, 2) << bad;
     EXPECT_FALSE(run.err.empty()) << bad;
@@ -155,10 +157,14 @@ TEST(Launcher, PlatformOptionsAreTakenOutOfTheProgramsArguments) {
   std::vector<std::string> rest;
   std::string error;
   ASSERT_TRUE(frontend::ParsePlatformOptions(
-      {"--keys={Esc}", "ART.ANS", "--drive=d:/tmp", "--audio=wav:out.wav", "--", "--literal", "/#"}, options, rest,
-      error))
+      {"--keys={Esc}", "ART.ANS", "--drive=d:/tmp", "--audio=wav:out.wav", "--erase=unlink", "--baud=2400",
+       "--dosbox=/bin/true", "--", "--literal", "/#"},
+      options, rest, error))
       << error;
   EXPECT_EQ(options.display, "headless");
+  EXPECT_EQ(options.erase, pc::EraseMode::Unlink);
+  EXPECT_EQ(options.baud, 2400);
+  EXPECT_EQ(options.dosbox, "/bin/true");
   EXPECT_EQ(options.audio, "wav:out.wav");
   ASSERT_EQ(options.drives.size(), 1u);
   EXPECT_EQ(options.drives[0].first, 'D');

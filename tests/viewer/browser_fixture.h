@@ -23,7 +23,9 @@ inline pc::KeyPair Letter(char c) { return {static_cast<std::uint8_t>(c), 0}; }
 struct BrowserRig {
   explicit BrowserRig(const Folder& folder, std::vector<std::pair<char, std::string>> extra_drives = {},
                       const std::string& start = {})
-      : dos(*machine, Host(folder, std::move(extra_drives), start)) {
+      : BrowserRig(Host(folder, std::move(extra_drives), start)) {}
+  // Over a host setup of the test's own (Host(...) with changes).
+  explicit BrowserRig(dos::HostSetup host) : dos(*machine, std::move(host)) {
     machine->SetFrontend(&keys);
     state.Kit = &kit;
   }

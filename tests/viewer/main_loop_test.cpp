@@ -7,6 +7,8 @@
 #include "art/screens.h"
 #include "browser_fixture.h"
 #include "console/cursor_shapes.h"
+#include "tests/support/fake_dosbox.h"
+#include "tests/support/trash_home.h"
 #include "viewer/credits.h"
 
 namespace {
@@ -26,6 +28,7 @@ TEST(MainLoop, ProgramNamesAreTheThreeUpperCaseExtensions) {
 }
 
 TEST(MainLoop, DelErasesTheFileAndKeepsTheHighlightsIndex) {
+  test_support::ScopedTrashHome trash;
   Folder folder;
   folder.File("a.ans");
   folder.File("b.ans");
@@ -44,6 +47,7 @@ TEST(MainLoop, DelErasesTheFileAndKeepsTheHighlightsIndex) {
 }
 
 TEST(MainLoop, DelOnTheOnlyFileLeavesTheDrives) {
+  test_support::ScopedTrashHome trash;
   Folder folder;
   folder.File("a.ans");
   BrowserRig rig(folder);
@@ -57,6 +61,7 @@ TEST(MainLoop, DelOnTheOnlyFileLeavesTheDrives) {
 }
 
 TEST(MainLoop, DelOnADirectoryStopsWithTheRuntimeError) {
+  test_support::ScopedTrashHome trash;
   Folder folder;
   folder.Folder("ART");
   BrowserRig rig(folder);
@@ -72,15 +77,21 @@ TEST(MainLoop, DelOnADirectoryStopsWithTheRuntimeError) {
   EXPECT_TRUE(folder.Exists("ART"));
 }
 
-TEST(MainLoop, EnterOnABatchFileRunsItAndKeepsTheCatalog) {
+TEST(MainLoop, EnterOnABatchFileRunsItInDosBoxAndKeepsTheCatalog) {
   Folder folder;
-  folder.File("run.bat", "echo ran > made.txt\n");
-  BrowserRig rig(folder);
+  folder.File("run.bat", "echo ran > made.txt\r\n");
+  test_support::FakeDosBox dosbox;
+  dos::HostSetup host = BrowserRig::Host(folder, {}, {});
+  host.dosbox = dosbox.Path();
+  BrowserRig rig(host);
   rig.Start();
   const std::uint8_t count = rig.state.Catalog.CatalogCount;
   rig.Type({kEnter, kEscape});
   viewer::ViewerMainLoop(rig.state);
-  EXPECT_TRUE(folder.Exists("made.txt")) << "the batch file ran in the current directory";
+  const std::vector<std::string> args = test_support::Lines(folder.Read("dosbox.txt"));
+  ASSERT_EQ(args.size(), 10u) << "DOSBox ran with the current directory as C:";
+  EXPECT_EQ(args[7], "CALL C:\\RUN.BAT");
+  EXPECT_FALSE(folder.Exists("made.txt")) << "no host shell read the batch file";
   EXPECT_EQ(rig.state.Catalog.CatalogCount, count) << "not rescanned";
   EXPECT_TRUE(rig.kit.ReadKitStatus().Playing()) << "the music is back on";
   EXPECT_EQ(rig.dos.BlockParagraphs(rig.dos.ProgramSegment()), 0x2000) << "the block has its size again";

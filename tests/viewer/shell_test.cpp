@@ -104,12 +104,14 @@ TEST(DosShell, WithoutComspecNothingRunsAndNothingIsKept) {
 
 TEST(RunProgram, RunsTheCommandTailAndGivesTheBlockItsSizeBack) {
   Folder folder;
-  folder.File("GO.BAT", "echo \"$@\" > ran.txt\n");
+  // A host program named as DOS names programs.
+  folder.File("GO.COM", "#!/bin/sh\necho \"$@\" > ran.txt\n");
+  chmod(folder.Path("GO.COM").c_str(), 0755);
   ShellRig rig(folder, {"COMSPEC=C:\\COMMAND.COM"});
   const std::uint16_t own = rig.dos->ProgramSegment();
   const std::uint16_t size = rig.dos->BlockParagraphs(own);
-  EXPECT_EQ(viewer::RunProgram(*rig.state, "/c GO.BAT"), 0);
-  EXPECT_EQ(folder.Read("ran.txt"), "\n");
+  EXPECT_EQ(viewer::RunProgram(*rig.state, "/c GO.COM one"), 0);
+  EXPECT_EQ(folder.Read("ran.txt"), "one\n");
   EXPECT_EQ(rig.dos->BlockParagraphs(own), size);
 }
 

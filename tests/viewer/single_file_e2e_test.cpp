@@ -2,6 +2,7 @@
 // dump, the glide and the scroll keys in the port trace, the restored cursor, and the
 // browser with its printing, shell and screens.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "catalog_fixture.h"
 #include "display_fixture.h"
+#include "tests/support/fake_dosbox.h"
 
 namespace {
 
@@ -138,6 +141,17 @@ TEST(VorlascopeEndToEnd, PrintingGoesToThePrinterFile) {
   EXPECT_EQ(Slurp(folder.Path("lpt1.out")), "first\r\nsecond\r\n");
 }
 
+TEST(VorlascopeEndToEnd, AFifoWithoutAReaderIsAPrinterOffLine) {
+  Folder folder;
+  folder.File("art/doc.txt", "text\r\n");
+  folder.File("art/other.txt", "more");
+  ASSERT_EQ(mkfifo(folder.Path("lpt1.fifo").c_str(), 0600), 0);
+  // The start does not wait for a reader; P stops with the printer error.
+  const ProgramRun run = Vorlascope(folder, "{Down}p{Esc}", "--printer=" + folder.Path("lpt1.fifo") + " 'art/*.txt'");
+  EXPECT_EQ(run.code, 160) << run.err;
+  EXPECT_NE(run.out.find("Runtime error 160 at PrintFile"), std::string::npos) << run.out;
+}
+
 TEST(VorlascopeEndToEnd, TheShellRunsTheUsersShellWithTheViewersPrompt) {
   Folder folder;
   folder.File("shell.sh", "#!/bin/sh\nenv > '" + folder.Path("shell-env.txt") + "'\n");
@@ -163,6 +177,74 @@ TEST(VorlascopeEndToEnd, AnExtendedKeyTypedRightAfterLeavingAPictureLeavesNoStra
     EXPECT_EQ(run.code, 0) << key << ": " << run.out << run.err;
     EXPECT_NE(Slurp(folder.Path("dump/001.txt")).find("[filename]"), std::string::npos) << key;
   }
+}
+
+TEST(VorlascopeEndToEnd, ADosProgramRunsInTheDosBoxFoundOnPath) {
+  Folder folder;
+  folder.File("art/game.exe", "MZ\x90");
+  folder.File("art/other.exe", "MZ\x90");  // two files: the mask is not single-file mode
+  const test_support::FakeDosBox dosbox;
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (dosbox.Folder() + ":" + path).c_str(), 1);
+  const ProgramRun run = Vorlascope(folder, "{Down}{Enter}{dump}{Esc}", "'art/*.exe'");
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::vector<std::string> args = test_support::Lines(Slurp(folder.Path("art/dosbox.txt")));
+  ASSERT_EQ(args.size(), 10u) << run.err;
+  EXPECT_EQ(args[7], "CALL C:\\GAME.EXE");
+  EXPECT_NE(Slurp(folder.Path("dump/001.txt")).find(" GAME.EXE "), std::string::npos) << "back in the browser";
+
+  // --dosbox names another one; a name that is no program is refused at the start.
+  std::filesystem::remove(folder.Path("art/dosbox.txt"));
+  EXPECT_EQ(Vorlascope(folder, "{Down}{Enter}{Esc}", "--dosbox=" + dosbox.Path() + " 'art/*.exe'").code, 0);
+  EXPECT_TRUE(folder.Exists("art/dosbox.txt"));
+  const ProgramRun refused = Vorlascope(folder, "{Esc}", "--dosbox=" + folder.Path("art/game.exe"));
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("--dosbox takes the path of the DOSBox program"), std::string::npos) << refused.err;
+}
+
+// The 25 shown rows of a text dump.
+std::vector<std::string> ShownRows(const std::string& dump) { return test_support::Lines(dump); }
+
+TEST(VorlascopeEndToEnd, AtABaudRateThePictureIsDrawnAsItArrives) {
+  Folder folder;
+  folder.File("pic.ans", Rows(25));  // 189 bytes: 6.3 s at 300 baud, 30 bytes a second
+  const ProgramRun run = Vorlascope(folder, "{wait 1000}{dump}{wait 3000}{dump}{wait 10000}{dump}{Esc}",
+                                    "--baud=300 pic.ans");
+  EXPECT_EQ(run.code, 0) << run.err;
+  // The last row drawn whole at each dump. At 1 s: 30 bytes (rows 1-4 end at byte 28); at
+  // 4 s: 120 (row 16 ends at 119); then all.
+  const int last_rows[] = {4, 16, 25};
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<std::string> rows = ShownRows(Slurp(folder.Path("dump/00" + std::to_string(i + 1) + ".txt")));
+    ASSERT_EQ(rows.size(), 25u) << i;
+    const int last = last_rows[i];
+    EXPECT_EQ(rows[last - 1].substr(0, 7), ("row " + std::to_string(last) + "   ").substr(0, 7)) << i;
+    if (last < 25) {
+      EXPECT_EQ(rows[last].find("row " + std::to_string(last + 1)), std::string::npos) << rows[last];
+    }
+  }
+}
+
+TEST(VorlascopeEndToEnd, AKeyTypedWhileThePictureArrivesBringsTheRestAtOnce) {
+  Folder folder;
+  folder.File("pic.ans", Rows(25));
+  folder.File("sauce.ans", "x\x1a" + viewer::testing::SauceBytes("A TITLE", "AN ARTIST"));
+  // The key ends the pacing and, as any key typed during the drawing, is dropped.
+  ProgramRun run = Vorlascope(folder, "{wait 1000}{Space}{dump}{Esc}", "--baud=300 pic.ans");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ShownRows(Slurp(folder.Path("dump/001.txt")))[24].substr(0, 6), "row 25");
+  const std::string json = Slurp(folder.Path("dump/001.json"));
+  const std::size_t at = json.find("\"time_us\": ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(std::stol(json.substr(at + 11)), 1'100'000) << "not the 6.3 s the whole file takes";
+
+  // The browser's SAUCE titles are read at once, whatever the rate.
+  run = Vorlascope(folder, "{dump}{Esc}", "--baud=300");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(Slurp(folder.Path("dump/001.txt")).find("A TITLE"), std::string::npos);
+  const std::string browser_json = Slurp(folder.Path("dump/001.json"));
+  EXPECT_LT(std::stol(browser_json.substr(browser_json.find("\"time_us\": ") + 11)), 100'000);
 }
 
 TEST(VorlascopeEndToEnd, TheMusicScreensAndTheHelpPageReturnToTheBrowser) {
