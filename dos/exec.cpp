@@ -14,6 +14,7 @@
 #include "dos/drives.h"
 #include "dos/environment.h"
 #include "dos/names.h"
+#include "dos/staged_program.h"
 #include "pc/cp437.h"
 
 namespace dos {
@@ -163,12 +164,14 @@ int Dos::Exec(std::string_view program, std::string_view command_tail, std::uint
     for (const char* ext : {".COM", ".EXE", ".BAT"}) candidates.push_back(name + ext);
   }
   std::string host_path, dos_name;
+  RunnableFile runnable;  // a program inside an archive runs from a copy, in the copy's folder
   for (const std::string& candidate : candidates) {
-    Result<std::string> path = HostPath(candidate);
-    struct stat st {};
-    if (path.ok() && stat(path.value.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      host_path = path.value;
+    Result<RunnableFile> found = drives_->Runnable(candidate);
+    if (found.ok()) {
+      runnable = std::move(found.value);
+      host_path = runnable.path;
       dos_name = candidate;
+      if (!runnable.folder.empty()) folder = runnable.folder;
       break;
     }
   }

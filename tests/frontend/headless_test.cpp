@@ -143,7 +143,8 @@ TEST(Launcher, HelpVersionAndBadOptions) {
   EXPECT_NE(run.out.find("--display=tty|window|headless"), std::string::npos);
   run = RunWith({"--version"}, never);
   EXPECT_EQ(run.out, "testprog 9.9\n");
-  for (const char* bad : {"--display=vga", "--audio=loud", "--bogus=1", "--drive=Q", "--dots=7", "--keys={Nope}"}) {
+  for (const char* bad : {"--display=vga", "--audio=loud", "--bogus=1", "--drive=Q", "--dots=7", "--keys={Nope}",
+                          "--archives=zip", "--drive=X:/nonexistent/pack.zip"}) {
     run = RunWith({bad}, never);
     EXPECT_EQ(run.code, 2) << bad;
     EXPECT_FALSE(run.err.empty()) << bad;
@@ -155,13 +156,15 @@ TEST(Launcher, PlatformOptionsAreTakenOutOfTheProgramsArguments) {
   std::vector<std::string> rest;
   std::string error;
   ASSERT_TRUE(frontend::ParsePlatformOptions(
-      {"--keys={Esc}", "ART.ANS", "--drive=d:/tmp", "--audio=wav:out.wav", "--", "--literal", "/#"}, options, rest,
+      {"--keys={Esc}", "ART.ANS", "--drive=d:/tmp", "--audio=wav:out.wav", "--archives=files", "--", "--literal", "/#"},
+      options, rest,
       error))
       << error;
   EXPECT_EQ(options.display, "headless");
   EXPECT_EQ(options.audio, "wav:out.wav");
   ASSERT_EQ(options.drives.size(), 1u);
   EXPECT_EQ(options.drives[0].first, 'D');
+  EXPECT_FALSE(options.archives_as_folders);
   EXPECT_EQ(rest, (std::vector<std::string>{"ART.ANS", "--literal", "/#"}));
   EXPECT_FALSE(frontend::ParsePlatformOptions({"--display=tty", "--keys=x"}, options, rest, error));
 }
