@@ -118,6 +118,29 @@ void BM_ListPack1000(benchmark::State& state) {
 }
 BENCHMARK(BM_ListPack1000)->Unit(benchmark::kMillisecond);
 
+// Opening a member reads the archive up to it (going on from the member read last when
+// it lies further on): one member alone at the end of 1 000, and the SAUCE probes of a
+// browser window, 11 members in a row, at the start and at the end of the pack.
+void OpenMembers(benchmark::State& state, int first, int count) {
+  static ThousandPack pack;
+  auto machine = pc::Machine::Virtual();
+  dos::Dos dos(*machine, Setup(pack.Tree().Path()));
+  dos.ChangeDirectory("PACK.ZIP");
+  for (auto _ : state) {
+    for (int i = first; i < first + count; ++i) {
+      dos::Result<dos::Handle> h = dos.Open(Name("PIC", i), dos::OpenMode::Read);
+      if (!h.ok()) state.SkipWithError("not opened");
+      dos.Close(h.value);
+    }
+  }
+}
+void BM_OpenLastOf1000(benchmark::State& state) { OpenMembers(state, 999, 1); }
+void BM_ProbeWindowAtTheStart(benchmark::State& state) { OpenMembers(state, 0, 11); }
+void BM_ProbeWindowAtTheEnd(benchmark::State& state) { OpenMembers(state, 989, 11); }
+BENCHMARK(BM_OpenLastOf1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProbeWindowAtTheStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProbeWindowAtTheEnd)->Unit(benchmark::kMillisecond);
+
 // The 100 KB picture read as the viewer reads it and drawn by the interpreter.
 class DrawRig {
  public:

@@ -29,9 +29,9 @@ EntryInfo FolderInfo(EntryType type, const std::string& name, std::time_t modifi
 }  // namespace
 
 Result<std::shared_ptr<ArchiveFolders>> ArchiveFolders::Open(std::unique_ptr<OpenedFile> source, ArchiveSetup setup) {
-  Result<std::vector<ArchiveMember>> members = ArchiveReader(*source, setup.limits).ListMembers();
-  if (!members.ok()) return {members.error, nullptr};
   std::shared_ptr<ArchiveFolders> store(new ArchiveFolders(std::move(source), std::move(setup)));
+  Result<std::vector<ArchiveMember>> members = store->reader_.ListMembers();
+  if (!members.ok()) return {members.error, nullptr};
   store->members_ = std::move(members.value);
   store->folders_[""];  // the root, even of an empty archive
   for (const ArchiveMember& member : store->members_) store->Place(member);
@@ -124,7 +124,7 @@ Result<SharedBytes> ArchiveFolders::Bytes(const ArchiveMember& member) {
   if (it != open_.end()) {
     if (SharedBytes bytes = it->second.lock()) return {kOk, std::move(bytes)};
   }
-  Result<std::vector<std::uint8_t>> read = ArchiveReader(*source_, setup_.limits).ReadMember(member);
+  Result<std::vector<std::uint8_t>> read = reader_.ReadMember(member);
   if (!read.ok()) return {read.error, nullptr};
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(read.value));
   // Entries of members no longer open go, so the table stays as small as what is open.

@@ -58,7 +58,7 @@ class ArchiveFolders : public DriveStore {
   };
 
   ArchiveFolders(std::unique_ptr<OpenedFile> source, ArchiveSetup setup)
-      : source_(std::move(source)), setup_(std::move(setup)) {}
+      : source_(std::move(source)), setup_(std::move(setup)), reader_(*source_, setup_.limits) {}
   void Place(const ArchiveMember& member);
   Folder* FindFolder(const StorePath& folder);
   const Folder* FindFolder(const StorePath& folder) const;
@@ -67,6 +67,7 @@ class ArchiveFolders : public DriveStore {
 
   std::unique_ptr<OpenedFile> source_;
   ArchiveSetup setup_;
+  ArchiveReader reader_;
   std::vector<ArchiveMember> members_;
   std::map<std::string, Folder> folders_;  // by the folder's parts joined with '/'
   // Bytes of members open now, shared by their handles.

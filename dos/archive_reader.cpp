@@ -11,7 +11,7 @@
 namespace dos {
 namespace {
 
-constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkBytes = 16 * 1024;
 
 // libarchive hands names out in the charset of the current locale. Within a pass the
 // thread runs in a UTF-8 locale, so that names come out as UTF-8 whatever the process's
@@ -33,77 +33,6 @@ class Utf8Names {
   locale_t previous_ = static_cast<locale_t>(0);
 };
 
-// One pass of libarchive over the source, from its first byte.
-class Pass {
- public:
-  explicit Pass(OpenedFile& source) : source_(source), chunk_(kChunkBytes) {
-    archive_ = archive_read_new();
-    // Only formats and filters built into the library: no format that names host files
-    // (mtree) and no filter that runs an outside program.
-    archive_read_support_format_zip(archive_);
-    archive_read_support_format_7zip(archive_);
-    archive_read_support_format_rar(archive_);
-    archive_read_support_format_rar5(archive_);
-    archive_read_support_format_lha(archive_);
-    archive_read_support_format_tar(archive_);
-    archive_read_support_filter_gzip(archive_);
-    archive_read_support_filter_bzip2(archive_);
-    archive_read_support_filter_xz(archive_);
-    for (const char* option : {"zip:hdrcharset=CP437", "lha:hdrcharset=CP437", "rar:hdrcharset=CP437"}) {
-      archive_read_set_options(archive_, option);
-    }
-    archive_read_set_callback_data(archive_, this);
-    archive_read_set_read_callback(archive_, &Pass::ReadSource);
-    archive_read_set_seek_callback(archive_, &Pass::SeekSource);
-    archive_read_set_skip_callback(archive_, &Pass::SkipSource);
-  }
-  ~Pass() { archive_read_free(archive_); }
-  Pass(const Pass&) = delete;
-  Pass& operator=(const Pass&) = delete;
-
-  bool Open() {
-    if (!source_.Seek(0, SeekOrigin::Start).ok()) return false;
-    return archive_read_open1(archive_) == ARCHIVE_OK;
-  }
-  archive* Archive() { return archive_; }
-  // The source's own error (an I/O error of the host file), when the pass failed on one.
-  int SourceError() const { return source_error_; }
-
- private:
-  static la_ssize_t ReadSource(archive* a, void* data, const void** buffer) {
-    Pass& pass = *static_cast<Pass*>(data);
-    Result<std::size_t> got = pass.source_.Read(pass.chunk_);
-    if (!got.ok()) {
-      pass.source_error_ = got.error;
-      archive_set_error(a, EIO, "read error");
-      return -1;
-    }
-    *buffer = pass.chunk_.data();
-    return static_cast<la_ssize_t>(got.value);
-  }
-  static la_int64_t SeekSource(archive*, void* data, la_int64_t offset, int whence) {
-    Pass& pass = *static_cast<Pass*>(data);
-    SeekOrigin origin = whence == SEEK_SET ? SeekOrigin::Start : whence == SEEK_CUR ? SeekOrigin::Current : SeekOrigin::End;
-    Result<std::uint64_t> at = pass.source_.Seek(offset, origin);
-    return at.ok() ? static_cast<la_int64_t>(at.value) : ARCHIVE_FATAL;
-  }
-  static la_int64_t SkipSource(archive*, void* data, la_int64_t request) {
-    Pass& pass = *static_cast<Pass*>(data);
-    Result<std::uint64_t> here = pass.source_.Seek(0, SeekOrigin::Current);
-    Result<std::uint64_t> size = pass.source_.Size();
-    if (!here.ok() || !size.ok() || request <= 0) return 0;
-    std::uint64_t left = size.value > here.value ? size.value - here.value : 0;
-    la_int64_t step = static_cast<la_int64_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(request), left));
-    return pass.source_.Seek(step, SeekOrigin::Current).ok() ? step : 0;
-  }
-
-  Utf8Names names_;
-  OpenedFile& source_;
-  std::vector<std::uint8_t> chunk_;
-  archive* archive_ = nullptr;
-  int source_error_ = kOk;
-};
-
 std::string NameOf(archive_entry* entry) {
   const char* name = archive_entry_pathname_utf8(entry);
   if (!name) name = archive_entry_pathname(entry);
@@ -122,8 +51,91 @@ bool GaveEntry(int rc) { return rc == ARCHIVE_OK || rc == ARCHIVE_WARN; }
 
 }  // namespace
 
+// One pass of libarchive over the source, from its first byte. It keeps its own place in
+// the source, so that passes over one source do not disturb each other.
+class ArchivePass {
+ public:
+  explicit ArchivePass(OpenedFile& source) : source_(source), chunk_(kChunkBytes) {
+    archive_ = archive_read_new();
+    // Only formats and filters built into the library: no format that names host files
+    // (mtree) and no filter that runs an outside program.
+    archive_read_support_format_zip(archive_);
+    archive_read_support_format_7zip(archive_);
+    archive_read_support_format_rar(archive_);
+    archive_read_support_format_rar5(archive_);
+    archive_read_support_format_lha(archive_);
+    archive_read_support_format_tar(archive_);
+    archive_read_support_filter_gzip(archive_);
+    archive_read_support_filter_bzip2(archive_);
+    archive_read_support_filter_xz(archive_);
+    for (const char* option : {"zip:hdrcharset=CP437", "lha:hdrcharset=CP437", "rar:hdrcharset=CP437"}) {
+      archive_read_set_options(archive_, option);
+    }
+    archive_read_set_callback_data(archive_, this);
+    archive_read_set_read_callback(archive_, &ArchivePass::ReadSource);
+    archive_read_set_seek_callback(archive_, &ArchivePass::SeekSource);
+    archive_read_set_skip_callback(archive_, &ArchivePass::SkipSource);
+  }
+  ~ArchivePass() { archive_read_free(archive_); }
+  ArchivePass(const ArchivePass&) = delete;
+  ArchivePass& operator=(const ArchivePass&) = delete;
+
+  bool Open() { return archive_read_open1(archive_) == ARCHIVE_OK; }
+  archive* Archive() { return archive_; }
+  // The source's own error (an I/O error of the host file), when the pass failed on one.
+  int SourceError() const { return source_error_; }
+
+ private:
+  static la_ssize_t ReadSource(archive* a, void* data, const void** buffer) {
+    ArchivePass& pass = *static_cast<ArchivePass*>(data);
+    Result<std::uint64_t> at = pass.source_.Seek(static_cast<std::int64_t>(pass.position_), SeekOrigin::Start);
+    Result<std::size_t> got = at.ok() ? pass.source_.Read(pass.chunk_) : Result<std::size_t>{at.error, 0};
+    if (!got.ok()) {
+      pass.source_error_ = got.error;
+      archive_set_error(a, EIO, "read error");
+      return -1;
+    }
+    pass.position_ += got.value;
+    *buffer = pass.chunk_.data();
+    return static_cast<la_ssize_t>(got.value);
+  }
+  static la_int64_t SeekSource(archive*, void* data, la_int64_t offset, int whence) {
+    ArchivePass& pass = *static_cast<ArchivePass*>(data);
+    Result<std::uint64_t> size = pass.source_.Size();
+    if (!size.ok()) return ARCHIVE_FATAL;
+    const std::int64_t base = whence == SEEK_SET   ? 0
+                              : whence == SEEK_CUR ? static_cast<std::int64_t>(pass.position_)
+                                                   : static_cast<std::int64_t>(size.value);
+    std::int64_t at = 0;
+    if (__builtin_add_overflow(base, offset, &at) || at < 0) return ARCHIVE_FATAL;
+    pass.position_ = static_cast<std::uint64_t>(at);
+    return at;
+  }
+  static la_int64_t SkipSource(archive*, void* data, la_int64_t request) {
+    ArchivePass& pass = *static_cast<ArchivePass*>(data);
+    Result<std::uint64_t> size = pass.source_.Size();
+    if (!size.ok() || request <= 0) return 0;
+    std::uint64_t left = size.value > pass.position_ ? size.value - pass.position_ : 0;
+    std::uint64_t step = std::min<std::uint64_t>(static_cast<std::uint64_t>(request), left);
+    pass.position_ += step;
+    return static_cast<la_int64_t>(step);
+  }
+
+  OpenedFile& source_;
+  std::vector<std::uint8_t> chunk_;
+  std::uint64_t position_ = 0;
+  archive* archive_ = nullptr;
+  int source_error_ = kOk;
+};
+
+
+ArchiveReader::ArchiveReader(OpenedFile& source, const ArchiveLimits& limits) : source_(source), limits_(limits) {}
+
+ArchiveReader::~ArchiveReader() = default;
+
 Result<std::vector<ArchiveMember>> ArchiveReader::ListMembers() {
-  Pass pass(source_);
+  Utf8Names names;
+  ArchivePass pass(source_);
   if (!pass.Open()) return {pass.SourceError() != kOk ? pass.SourceError() : kReadFault, {}};
   archive* a = pass.Archive();
   std::vector<ArchiveMember> members;
@@ -164,12 +176,19 @@ Result<std::vector<ArchiveMember>> ArchiveReader::ListMembers() {
 Result<std::vector<std::uint8_t>> ArchiveReader::ReadMember(const ArchiveMember& member) {
   if (member.encrypted) return {kAccessDenied, {}};
   if (member.size > limits_.member_bytes) return {kReadFault, {}};
-  Pass pass(source_);
-  if (!pass.Open()) return {kReadFault, {}};
-  archive* a = pass.Archive();
+  Utf8Names names;
+  // Whatever goes wrong below leaves no pass to go on from.
+  std::unique_ptr<ArchivePass> pass = std::move(pass_);
+  if (!pass || member.ordinal < next_ordinal_) {
+    pass = std::make_unique<ArchivePass>(source_);
+    next_ordinal_ = 0;
+    if (!pass->Open()) return {kReadFault, {}};
+  }
+  archive* a = pass->Archive();
   archive_entry* entry = nullptr;
-  for (std::size_t i = 0; i <= member.ordinal; ++i) {
+  while (next_ordinal_ <= member.ordinal) {
     if (!GaveEntry(archive_read_next_header(a, &entry))) return {kReadFault, {}};
+    ++next_ordinal_;
   }
   if (NameOf(entry) != member.name) return {kReadFault, {}};
   if (archive_entry_is_encrypted(entry)) return {kAccessDenied, {}};
@@ -196,6 +215,7 @@ Result<std::vector<std::uint8_t>> ArchiveReader::ReadMember(const ArchiveMember&
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
     if (over_ratio(bytes.size())) return {kReadFault, {}};
   }
+  pass_ = std::move(pass);
   return {kOk, std::move(bytes)};
 }
 

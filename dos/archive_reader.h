@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -39,22 +40,31 @@ struct ArchiveMember {
   mode_t permissions = 0644;
 };
 
+class ArchivePass;  // one pass of libarchive over the source
+
 class ArchiveReader {
  public:
   // source: the archive's bytes; it stays the caller's and must outlive the reader.
-  ArchiveReader(OpenedFile& source, const ArchiveLimits& limits) : source_(source), limits_(limits) {}
+  ArchiveReader(OpenedFile& source, const ArchiveLimits& limits);
+  ~ArchiveReader();
+  ArchiveReader(const ArchiveReader&) = delete;
+  ArchiveReader& operator=(const ArchiveReader&) = delete;
 
   // The files and folders of the archive in its order (links and devices are left out).
   // A damaged archive lists what can be read before the damage; 30 when nothing can be
   // read at all, 5 when even the names are encrypted.
   Result<std::vector<ArchiveMember>> ListMembers();
   // A member's bytes. 5 for an encrypted member; 30 for a damaged one, one beyond the
-  // limits, or one that is no longer where the listing found it.
+  // limits, or one that is no longer where the listing found it. A member that lies after
+  // the one read last is reached by going on from there, so that reading members in the
+  // archive's order passes over the archive once.
   Result<std::vector<std::uint8_t>> ReadMember(const ArchiveMember& member);
 
  private:
   OpenedFile& source_;
   ArchiveLimits limits_;
+  std::unique_ptr<ArchivePass> pass_;  // the pass of the last read, where it stopped
+  std::size_t next_ordinal_ = 0;       // the entry its next header is
 };
 
 }  // namespace dos
