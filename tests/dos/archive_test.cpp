@@ -113,6 +113,26 @@ TEST_F(Archives, AnArchiveIsAFolderThatCanBeEnteredAndLeft) {
   EXPECT_TRUE(tree.Exists("pack.zip"));
 }
 
+TEST_F(Archives, MembersReadInAnyOrderAndSideBySide) {
+  std::vector<Member> members;
+  for (char c = 'A'; c <= 'E'; ++c) members.push_back({std::string(1, c) + ".ANS", std::string(3, c)});
+  for (const auto& kind : {test_support::kZip, test_support::kTarGz}) {
+    tree.File("five.zip", MakeArchive(members, kind));
+    DosOver d(SetupFor(tree.Root()));
+    ASSERT_EQ(d.dos.ChangeDirectory("FIVE.ZIP"), kOk);
+    for (char c : std::string("ABCEDAE")) EXPECT_EQ(ReadAll(d.dos, std::string(1, c) + ".ANS"), std::string(3, c)) << c;
+    // Two handles on one member share its bytes, each with its own position.
+    dos::Result<dos::Handle> one = d.dos.Open("B.ANS", dos::OpenMode::Read);
+    dos::Result<dos::Handle> two = d.dos.Open("B.ANS", dos::OpenMode::Read);
+    std::uint8_t byte[1];
+    EXPECT_EQ(d.dos.Read(one.value, byte).value, 1u);
+    EXPECT_EQ(d.dos.Seek(two.value, 0, dos::SeekOrigin::Current).value, 0u);
+    EXPECT_EQ(ReadAll(d.dos, "D.ANS"), "DDD");
+    d.dos.Close(one.value);
+    d.dos.Close(two.value);
+  }
+}
+
 TEST_F(Archives, AsFilesTheyAreOrdinaryFiles) {
   dos::HostSetup host = SetupFor(tree.Root());
   host.archives_as_folders = false;
