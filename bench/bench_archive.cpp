@@ -231,8 +231,12 @@ void BM_EnterAndLeave50MBPack(benchmark::State& state) {
     if (dos.ChangeDirectory("BIG.ZIP") != dos::kOk) state.SkipWithError("not entered");
     dos::SearchRecord r;
     int found = 0;
-    for (int rc = dos.FindFirst("*.*", dos::kDirectory, r); rc == dos::kOk && found < 225; rc = dos.FindNext(r)) ++found;
-    for (int rc = dos.FindFirst("*.*", dos::kArchive, r); rc == dos::kOk && found < 225; rc = dos.FindNext(r)) ++found;
+    for (int rc = dos.FindFirst("*.*", dos::kDirectory, r); rc == dos::kOk && found < 225; rc = dos.FindNext(r)) {
+      ++found;
+    }
+    for (int rc = dos.FindFirst("*.*", dos::kArchive, r); rc == dos::kOk && found < 225; rc = dos.FindNext(r)) {
+      ++found;
+    }
     dos.ChangeDirectory("..");
   }
   state.counters["peak_kB_over_start"] = static_cast<double>(PeakMemoryKb() - before);

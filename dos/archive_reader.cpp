@@ -147,7 +147,8 @@ Result<std::vector<ArchiveMember>> ArchiveReader::ListMembers() {
     rc = archive_read_next_header(a, &entry);
     if (!GaveEntry(rc)) break;
     const std::size_t ordinal = headers++;
-    std::uint64_t size = archive_entry_size_is_set(entry) ? static_cast<std::uint64_t>(std::max<la_int64_t>(0, archive_entry_size(entry))) : 0;
+    const la_int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+    const std::uint64_t size = static_cast<std::uint64_t>(std::max<la_int64_t>(0, declared));
     mode_t type = archive_entry_filetype(entry);
     std::string name = NameOf(entry);
     if ((type == AE_IFREG || type == AE_IFDIR) && !archive_entry_hardlink(entry) && !name.empty()) {
@@ -159,8 +160,8 @@ Result<std::vector<ArchiveMember>> ArchiveReader::ListMembers() {
       m.modified = archive_entry_mtime_is_set(entry) ? archive_entry_mtime(entry) : 0;
       m.encrypted = archive_entry_is_encrypted(entry) != 0;
       m.permissions = archive_entry_perm(entry);
-      if (members.size() >= limits_.members) break;
     }
+    if (headers >= limits_.members) break;
     if (SkipUnpacks(a)) {
       passed += size;
       if (size > limits_.member_bytes || passed > limits_.listing_unpack) break;
@@ -201,7 +202,8 @@ Result<std::vector<std::uint8_t>> ArchiveReader::ReadMember(const ArchiveMember&
     if (unpacked_member <= limits_.ratio_floor) return false;
     la_int64_t packed = archive_filter_bytes(a, -1) - packed_start;
     la_int64_t unpacked = stream ? archive_filter_bytes(a, 0) : static_cast<la_int64_t>(unpacked_member);
-    return unpacked > 0 && static_cast<std::uint64_t>(unpacked) > limits_.ratio * static_cast<std::uint64_t>(std::max<la_int64_t>(packed, 1));
+    const std::uint64_t allowed = limits_.ratio * static_cast<std::uint64_t>(std::max<la_int64_t>(packed, 1));
+    return unpacked > 0 && static_cast<std::uint64_t>(unpacked) > allowed;
   };
 
   std::vector<std::uint8_t> bytes;

@@ -21,7 +21,7 @@ struct ArchiveLimits {
   // it has unpacked beyond ratio_floor (small blank pictures pack very tightly).
   std::uint64_t ratio = 1000;
   std::uint64_t ratio_floor = 1ull << 20;
-  // At most this many members are listed.
+  // At most this many entries are looked at (links and devices included).
   std::size_t members = 100'000;
   // Where skipping a member means unpacking it (compressed tars, 7z and RAR, which pack
   // members together), the listing ends at a member larger than member_bytes, or once the

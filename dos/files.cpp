@@ -89,9 +89,10 @@ Result<Handle> Dos::Open(std::string_view name, OpenMode mode) {
   if (int bad = CheckGivenName(t.name)) return {bad, 0};
   if (!t.entry) return {kFileNotFound, 0};
   if (int error = CheckIsFile(t)) return {error, 0};
+  DriveStore& store = t.Store();
   Result<std::unique_ptr<OpenedFile>> opened = mode == OpenMode::Read
-                                                   ? t.Store().OpenForReading(t.folder.inner, t.entry->host)
-                                                   : t.Store().OpenForWriting(t.folder.inner, t.entry->host, mode, false);
+                                                   ? store.OpenForReading(t.folder.inner, t.entry->host)
+                                                   : store.OpenForWriting(t.folder.inner, t.entry->host, mode, false);
   if (!opened.ok()) return {opened.error, 0};
   return files_->Add(Files::Slot{Files::Kind::File, std::move(opened.value), mode});
 }

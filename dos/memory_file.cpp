@@ -17,7 +17,8 @@ Result<std::uint64_t> MemoryFile::Seek(std::int64_t offset, SeekOrigin origin) {
                       : origin == SeekOrigin::Current ? static_cast<std::int64_t>(position_)
                                                       : static_cast<std::int64_t>(bytes_->size());
   std::int64_t at = 0;
-  if (__builtin_add_overflow(base, offset, &at) || at < 0) return {kInvalidFunction, 0};  // as lseek refuses a position before the start
+  // As lseek, a position before the start is refused.
+  if (__builtin_add_overflow(base, offset, &at) || at < 0) return {kInvalidFunction, 0};
   position_ = static_cast<std::uint64_t>(at);
   return {kOk, position_};
 }

@@ -20,7 +20,8 @@ using test_support::MakeArchive;
 using test_support::Member;
 
 // name -> attributes of everything a search finds.
-std::map<std::string, std::uint8_t> Search(dos::Dos& dos, const std::string& pattern, std::uint8_t mask = dos::kDirectory) {
+std::map<std::string, std::uint8_t> Search(dos::Dos& dos, const std::string& pattern,
+                                           std::uint8_t mask = dos::kDirectory) {
   std::map<std::string, std::uint8_t> out;
   dos::SearchRecord r;
   for (int rc = dos.FindFirst(pattern, mask, r); rc == kOk; rc = dos.FindNext(r)) out[r.name] = r.attributes;
@@ -247,10 +248,14 @@ void PrintTo(const BadMember& c, std::ostream* os) { *os << c.what; }
 class HostileArchives : public ::testing::TestWithParam<BadMember> {};
 
 std::string OverSizeZip() { return MakeArchive({{"BIG.BIN", std::string(65u << 20, '\0')}}); }
-std::string HighRatioTarBz2() { return MakeArchive({{"BOMB.BIN", std::string(16u << 20, '\0')}}, test_support::kTarBz2); }
+std::string HighRatioTarBz2() {
+  return MakeArchive({{"BOMB.BIN", std::string(16u << 20, '\0')}}, test_support::kTarBz2);
+}
 std::string BlankPicture() { return MakeArchive({{"BLANK.ANS", std::string(100'000, ' ')}}); }
 std::string Encrypted() {
-  return MakeArchive({{"SECRET.ANS", "hidden"}}, test_support::ArchiveKind{ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE, false, "pw"});
+  test_support::ArchiveKind kind;
+  kind.passphrase = "pw";
+  return MakeArchive({{"SECRET.ANS", "hidden"}}, kind);
 }
 // The first 200 bytes of an archive of two members: the first whole, the second cut.
 std::string Truncated() {
@@ -279,7 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadMember{"a member over 64 MB unpacked is a read fault", OverSizeZip, "BIG.BIN", "error 30"},
         BadMember{"a member over 1000 times its packed size is a read fault", HighRatioTarBz2, "BOMB.BIN", "error 30"},
-        BadMember{"a blank picture packs tightly and still opens", BlankPicture, "BLANK.ANS", std::string(100'000, ' ')},
+        BadMember{"a blank picture packs tightly and still opens", BlankPicture, "BLANK.ANS",
+                  std::string(100'000, ' ')},
         BadMember{"an encrypted member is access denied", Encrypted, "SECRET.ANS", "error 5"},
         BadMember{"a damaged archive still lists what comes before the damage", Truncated, "FIRST.ANS", "first"},
         BadMember{"a damaged member is a read fault", Truncated, "SECOND.ANS", "error 30"},
@@ -352,7 +358,8 @@ TEST(ArchiveNames, MemberPathsStayInside) {
 class ArchivePrograms : public ::testing::Test {
  protected:
   ArchivePrograms() {
-    tree.File("pack.zip", MakeArchive({{"RUN.BAT", "cat DATA.TXT > \"$OUT\"\npwd >> \"$OUT\"\n"}, {"data.txt", "neighbour\n"}}));
+    tree.File("pack.zip", MakeArchive({{"RUN.BAT", "cat DATA.TXT > \"$OUT\"\npwd >> \"$OUT\"\n"},
+                                       {"data.txt", "neighbour\n"}}));
     tree.File("shell.sh", "#!/bin/sh\npwd > \"$OUT\"\n");
     chmod(tree.Path("shell.sh").c_str(), 0755);
     host = SetupFor(tree.Root());

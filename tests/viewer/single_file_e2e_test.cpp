@@ -163,10 +163,8 @@ TEST(VorlascopeEndToEnd, TheMusicScreensAndTheHelpPageReturnToTheBrowser) {
 
 TEST(VorlascopeEndToEnd, APackIsBrowsedPrintedAndShownInPlace) {
   Folder folder;
-  folder.File("pack.zip", test_support::MakeArchive({
-                              {"INFO.TXT", "line one\r\nline two\r\n"},
-                              {"PIC.ANS", "pack art\x1a" + viewer::testing::SauceBytes("a picture in the pack", "crew")},
-                          }));
+  const std::string picture = "pack art\x1a" + viewer::testing::SauceBytes("a picture in the pack", "crew");
+  folder.File("pack.zip", test_support::MakeArchive({{"INFO.TXT", "line one\r\nline two\r\n"}, {"PIC.ANS", picture}}));
   const std::string before = Slurp(folder.Path("pack.zip"));
   const ProgramRun run = Vorlascope(folder, "{dump}{Down}p{Down}{Enter}{wait 100}{dump}{Esc}{wait 100}{Esc}",
                                     "--printer=" + folder.Path("lpt1.out") + " pack.zip/");
