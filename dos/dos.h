@@ -1,5 +1,6 @@
-// DOS services on the host: drives mapped to host folders, 8.3 names, find first/next,
-// files and handles, text files, disk space, date and time, the environment, a
+// DOS services on the host: drives mapped to host folders (and archives, which also show
+// as read-only folders inside them, see drive_store.h), 8.3 names, find first/next, files
+// and handles, text files, disk space, date and time, the environment, a
 // conventional-memory arena, load-and-execute through our own command interpreter, and
 // the printer device LPT1.
 //
