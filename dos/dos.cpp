@@ -1,7 +1,6 @@
 #include "dos/dos.h"
 
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,6 +110,8 @@ HostSetup HostSetupFromSystem(const pc::Machine& machine, const pc::PlatformOpti
     host.clock = HostLocalTime;
   }
 
+  host.archives_as_folders = options.archives_as_folders;
+
   if (options.printer_given) {
     host.printer.kind = options.printer.empty() ? PrinterSetup::Kind::Offline : PrinterSetup::Kind::File;
     host.printer.path = options.printer;
@@ -141,7 +142,7 @@ Dos::Dos(pc::Machine& machine, const pc::PlatformOptions& options)
 Dos::Dos(pc::Machine& machine, HostSetup host)
     : machine_(machine),
       host_(std::move(host)),
-      drives_(std::make_unique<Drives>(host_.drives, host_.start_folder)),
+      drives_(std::make_unique<Drives>(host_.drives, host_.start_folder, host_.archives_as_folders, host_.erase)),
       files_(std::make_unique<Files>()),
       arena_(std::make_unique<Arena>()),
       printer_(std::make_unique<Printer>(host_.printer)) {
@@ -181,21 +182,9 @@ int Dos::ChangeDirectory(std::string_view path) { return drives_->ChangeDirector
 
 bool Dos::DriveMapped(char drive) const { return drives_->Mapped(drive); }
 
-std::int64_t Dos::DiskSize(char drive) {
-  if (drive == 0) drive = drives_->Current();
-  if (!drives_->Mapped(drive)) return -1;
-  struct statvfs vfs {};
-  if (statvfs(drives_->Root(drive).c_str(), &vfs) != 0) return -1;
-  return static_cast<std::int64_t>(vfs.f_blocks) * static_cast<std::int64_t>(vfs.f_frsize);
-}
+std::int64_t Dos::DiskSize(char drive) { return drives_->Space(drive).total; }
 
-std::int64_t Dos::DiskFree(char drive) {
-  if (drive == 0) drive = drives_->Current();
-  if (!drives_->Mapped(drive)) return -1;
-  struct statvfs vfs {};
-  if (statvfs(drives_->Root(drive).c_str(), &vfs) != 0) return -1;
-  return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
-}
+std::int64_t Dos::DiskFree(char drive) { return drives_->Space(drive).free; }
 
 Result<std::string> Dos::HostPath(std::string_view dos_path) {
   Result<PathTarget> target = drives_->ResolveTarget(dos_path);
@@ -206,10 +195,8 @@ Result<std::string> Dos::HostPath(std::string_view dos_path) {
     if (c != '.' && IsForbiddenNameByte(static_cast<std::uint8_t>(c))) return {kPathNotFound, {}};
   }
   if (!t.entry) return {kFileNotFound, {}};
-  std::string path = t.HostPathOf(*t.entry);
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return {kFileNotFound, {}};
-  if (S_ISLNK(st.st_mode) && !drives_->Contained(t.folder.drive, path)) return {kFileNotFound, {}};
+  std::string path = t.Store().HostPathOf(t.folder.inner, t.entry->host);
+  if (path.empty()) return {kFileNotFound, {}};
   return {kOk, path};
 }
 

@@ -1,5 +1,6 @@
-// DOS services on the host: drives mapped to host folders, 8.3 names, find first/next,
-// files and handles, text files, disk space, date and time, the environment, a
+// DOS services on the host: drives mapped to host folders (and archives, which also show
+// as read-only folders inside them, see drive_store.h), 8.3 names, find first/next, files
+// and handles, text files, disk space, date and time, the environment, a
 // conventional-memory arena, load-and-execute through our own command interpreter, and
 // the printer device LPT1.
 //
@@ -112,9 +113,12 @@ struct PrinterSetup {
 
 // Everything the services take from the host, so tests can give their own.
 struct HostSetup {
-  // Drive letter (upper case) and host folder. HostSetupFromSystem adds C: = "/" unless
-  // the options map C themselves.
+  // Drive letter (upper case) and host folder or archive file. HostSetupFromSystem adds
+  // C: = "/" unless the options map C themselves.
   std::vector<std::pair<char, std::string>> drives;
+  // Archive files (ZIP, LZH, RAR, 7Z, TAR, ...) show as read-only folders; when false they
+  // are ordinary files.
+  bool archives_as_folders = true;
   // The host folder the program starts in: the start directory is the DOS directory
   // of the drive whose folder is its longest prefix.
   std::string start_folder;
@@ -170,7 +174,8 @@ class Dos {
   // not exist or cannot be queried.
   std::int64_t DiskSize(char drive);
   std::int64_t DiskFree(char drive);
-  // The host path a DOS path names (existing entries only), for messages and tests.
+  // The host path a DOS path names (existing entries only; 2 for a file inside an archive),
+  // for messages and tests.
   Result<std::string> HostPath(std::string_view dos_path);
   // The DOS path of an existing host file or folder ("C:\HOME\ART\LONGNA~1.ANS"), for
   // names that come from the host command line; 2 when no drive holds it.
@@ -197,8 +202,8 @@ class Dos {
   Result<std::uint32_t> Seek(Handle handle, std::int64_t offset, SeekOrigin origin);
   Result<std::uint32_t> FileSize(Handle handle);
   int Close(Handle handle);
-  // 5 for a directory or a read-only file, 2 when missing. A host file goes to the
-  // user's trash (HostSetup::erase); 5 when no trash can take it.
+  // 5 for a directory or a read-only file, 2 when missing, 19 inside an archive. A host
+  // file goes to the user's trash (HostSetup::erase); 5 when no trash can take it.
   int Erase(std::string_view name);
   Result<std::uint16_t> GetDeviceInfo(Handle handle);
   int SetDeviceInfo(Handle handle, std::uint16_t info);

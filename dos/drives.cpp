@@ -1,57 +1,51 @@
 #include "dos/drives.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <set>
+
+#include "dos/host_file.h"
+#include "dos/host_folders.h"
 
 namespace dos {
 namespace {
 
-std::string RealPath(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (!real) return {};
-  std::string out(real);
-  std::free(real);
-  return out;
-}
-
-bool IsFolder(const std::string& path) {
+bool IsRegularFile(const std::string& path) {
   struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// inner lies at or below outer (both without symbolic links).
-bool Below(const std::string& outer, const std::string& inner) {
-  if (outer == "/") return !inner.empty() && inner.front() == '/';
-  return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
-                            inner[outer.size()] == '/');
+std::string ParentFolder(const std::string& path) {
+  std::size_t cut = path.find_last_of('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? std::string("/") : path.substr(0, cut);
 }
 
 }  // namespace
 
-std::string PathTarget::HostPathOf(const FolderEntry& e) const {
-  return folder.host == "/" ? "/" + e.host : folder.host + "/" + e.host;
-}
-
-Dos::Drives::Drives(const std::vector<std::pair<char, std::string>>& drives, const std::string& start_folder) {
+Dos::Drives::Drives(const std::vector<std::pair<char, std::string>>& drives, const std::string& start_folder,
+                    bool archives_as_folders, pc::EraseMode erase)
+    : archives_as_folders_(archives_as_folders), erase_(erase) {
   for (const auto& [letter, folder] : drives) {
     char upper = static_cast<char>(UpperCp437(static_cast<std::uint8_t>(letter)));
     if (upper < 'A' || upper > 'Z') continue;
     std::size_t last = folder.find_last_not_of('/');
     std::string root = last == std::string::npos ? std::string("/") : folder.substr(0, last + 1);
     Drive& drive = drives_[static_cast<std::size_t>(upper - 'A')].emplace();
-    drive.real_root = RealPath(root);
+    drive.real_root = RealHostPath(root);
     if (drive.real_root.empty()) drive.real_root = root;
+    drive.archive = IsRegularFile(drive.real_root);
+    if (!drive.archive) drive.store = std::make_shared<HostFolders>(root, listings_, archives_as_folders_, erase_);
     drive.root = std::move(root);
   }
   // The start directory: the drive whose folder holds the start folder most closely.
-  std::string start = RealPath(start_folder);
+  std::string start = RealHostPath(start_folder);
   std::size_t best = 0;
   bool found = false;
   for (std::size_t i = 0; i < drives_.size(); ++i) {
-    if (!drives_[i] || start.empty() || !Below(drives_[i]->real_root, start)) continue;
+    if (!drives_[i] || drives_[i]->archive || start.empty() || !HostPathBelow(drives_[i]->real_root, start)) continue;
     std::size_t length = drives_[i]->real_root.size();
     if (found && length <= best) continue;
     found = true;
@@ -97,75 +91,152 @@ const std::string& Dos::Drives::Root(char drive) const {
   return d ? d->root : kNone;
 }
 
-std::string Dos::Drives::Join(const std::string& root, const std::vector<std::string>& parts) {
-  std::string out = root;
-  for (const std::string& part : parts) {
-    if (out.empty() || out.back() != '/') out += '/';
-    out += part;
+DiskSpace Dos::Drives::Space(char drive) {
+  const Drive* d = Find(drive == 0 ? current_ : drive);
+  if (!d) return {};
+  if (d->archive) {
+    struct stat st {};
+    if (stat(d->root.c_str(), &st) != 0) return {};
+    return {static_cast<std::int64_t>(st.st_size), 0};
   }
-  return out;
+  struct statvfs vfs {};
+  if (statvfs(d->root.c_str(), &vfs) != 0) return {};
+  return {static_cast<std::int64_t>(vfs.f_blocks) * static_cast<std::int64_t>(vfs.f_frsize),
+          static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize)};
 }
 
-bool Dos::Drives::Contained(char drive, const std::string& host_path) const {
-  const Drive* d = Find(drive);
-  if (!d) return false;
-  std::string real = RealPath(host_path);
-  return !real.empty() && Below(d->real_root, real);
-}
-
-Result<std::string> Dos::Drives::CurrentDirectory(char drive) {
-  if (drive == 0) drive = current_;
-  Drive* d = Find(drive);
-  if (!d) return {kInvalidDrive, {}};
-  std::string out;
-  out += static_cast<char>(UpperCp437(static_cast<std::uint8_t>(drive)));
-  out += ":\\";
-  std::vector<std::string> walked;
-  for (std::size_t i = 0; i < d->current.size(); ++i) {
-    if (i > 0) out += '\\';
-    std::string shown;
-    Result<std::shared_ptr<const FolderListing>> listing = listings_.Get(Join(d->root, walked));
-    if (listing.ok()) {
-      if (const FolderEntry* e = listing.value->FindHost(d->current[i])) shown = e->short_name;
-    }
-    // A folder that has gone since it was entered still shows where we are.
-    if (shown.empty()) shown = UpperCp437(HostNameToCp437(d->current[i]));
-    out += shown;
-    walked.push_back(d->current[i]);
-  }
-  return {kOk, out};
-}
-
-Result<DriveFolder> Dos::Drives::ResolveFolder(const DosPath& path) {
-  char letter = path.drive ? path.drive : current_;
+Result<Dos::Drives::Levels> Dos::Drives::RootLevels(char letter) {
   Drive* d = Find(letter);
   if (!d) return {kInvalidDrive, {}};
-  if (!IsFolder(d->root)) return {kDriveNotReady, {}};
-  DriveFolder out;
-  out.drive = static_cast<char>(UpperCp437(static_cast<std::uint8_t>(letter)));
-  if (!path.absolute) out.parts = d->current;
-  for (const std::string& part : path.parts) {
+  struct stat st {};
+  if (stat(d->root.c_str(), &st) != 0 || (d->archive ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode))) {
+    return {kDriveNotReady, {}};
+  }
+  if (!d->store) {
+    // A drive mapped to an archive: listed when first used, then kept for the run.
+    Result<std::unique_ptr<OpenedFile>> source = OpenRegularFile(d->real_root, O_RDONLY);
+    if (!source.ok()) return {kDriveNotReady, {}};
+    ArchiveSetup setup;
+    setup.host_folder = ParentFolder(d->real_root);
+    setup.archives_as_folders = archives_as_folders_;
+    setup.names = &archive_names_;
+    setup.identity = ArchiveKey(letter, {}, {});
+    Result<std::shared_ptr<ArchiveFolders>> store = ArchiveFolders::Open(std::move(source.value), std::move(setup));
+    if (!store.ok()) return {kDriveNotReady, {}};
+    d->store = std::move(store.value);
+  }
+  return {kOk, Levels{Level{{}, d->store, {}, st.st_mtim.tv_sec, d->archive}}};
+}
+
+std::string Dos::Drives::ArchiveKey(char letter, const Levels& levels, const std::string& name) {
+  std::string key(1, static_cast<char>(UpperCp437(static_cast<std::uint8_t>(letter))));
+  key += ':';
+  for (std::size_t i = 1; i < levels.size(); ++i) {
+    key += '\0';
+    key += levels[i].name;
+  }
+  if (!name.empty()) {
+    key += '\0';
+    key += name;
+  }
+  return key;
+}
+
+Result<std::shared_ptr<DriveStore>> Dos::Drives::OpenArchive(char letter, const Levels& levels,
+                                                            const std::string& name) {
+  std::string key = ArchiveKey(letter, levels, name);
+  auto open = open_archives_.find(key);
+  if (open != open_archives_.end()) return {kOk, open->second};
+  const Level& here = levels.back();
+  Result<std::unique_ptr<OpenedFile>> source = here.store->OpenForReading(here.inner, name);
+  if (!source.ok()) return {source.error == kFileNotFound ? kPathNotFound : source.error, nullptr};
+  ArchiveSetup setup;
+  setup.host_folder = here.store->HostFolder(here.inner);
+  setup.archives_as_folders = archives_as_folders_;
+  setup.names = &archive_names_;
+  setup.identity = std::move(key);
+  Result<std::shared_ptr<ArchiveFolders>> store = ArchiveFolders::Open(std::move(source.value), std::move(setup));
+  if (!store.ok()) return {store.error, nullptr};
+  return {kOk, std::move(store.value)};
+}
+
+int Dos::Drives::Enter(char letter, Levels& levels, const std::string& name, bool dos_name) {
+  const Level here = levels.back();
+  std::string entry_name = name;
+  if (dos_name) {
+    Result<std::shared_ptr<const FolderListing>> listing = here.store->List(here.inner);
+    if (!listing.ok()) return listing.error == kAccessDenied ? kAccessDenied : kPathNotFound;
+    const FolderEntry* e = listing.value->Find(name);
+    if (!e) return kPathNotFound;
+    entry_name = e->host;
+  }
+  Result<EntryInfo> info = here.store->Stat(here.inner, entry_name);
+  if (!info.ok()) return kPathNotFound;
+  if (info.value.type == EntryType::Folder) {
+    StorePath inner = here.inner;
+    inner.push_back(entry_name);
+    levels.push_back(Level{entry_name, here.store, std::move(inner), info.value.modified, false});
+    return kOk;
+  }
+  if (info.value.type == EntryType::Archive) {
+    Result<std::shared_ptr<DriveStore>> store = OpenArchive(letter, levels, entry_name);
+    if (!store.ok()) return store.error;
+    levels.push_back(Level{entry_name, std::move(store.value), {}, info.value.modified, true});
+    return kOk;
+  }
+  return kPathNotFound;
+}
+
+Result<Dos::Drives::Levels> Dos::Drives::ResolveLevels(const DosPath& path, char& letter) {
+  letter = static_cast<char>(UpperCp437(static_cast<std::uint8_t>(path.drive ? path.drive : current_)));
+  Result<Levels> levels = RootLevels(letter);
+  if (!levels.ok()) return levels;
+  // The current directory's names, as they were when it was entered. ".." in front climbs
+  // out of it without entering it again, so that a folder that has vanished can be left.
+  std::vector<std::string> known = path.absolute ? std::vector<std::string>() : Find(letter)->current;
+  std::size_t first = 0;
+  for (; first < path.parts.size() && (path.parts[first] == "." || path.parts[first] == ".."); ++first) {
+    if (path.parts[first] == ".") continue;
+    if (known.empty()) return {kPathNotFound, {}};
+    known.pop_back();
+  }
+  for (const std::string& name : known) {
+    if (Enter(letter, levels.value, name, false) != kOk) return {kPathNotFound, {}};
+  }
+  for (std::size_t i = first; i < path.parts.size(); ++i) {
+    const std::string& part = path.parts[i];
     if (part == ".") continue;
     if (part == "..") {
-      if (out.parts.empty()) return {kPathNotFound, {}};
-      out.parts.pop_back();
+      if (levels.value.size() == 1) return {kPathNotFound, {}};
+      levels.value.pop_back();
       continue;
     }
     for (char c : part) {
       std::uint8_t b = static_cast<std::uint8_t>(c);
       if (b != '.' && IsForbiddenNameByte(b)) return {kPathNotFound, {}};
     }
-    Result<std::shared_ptr<const FolderListing>> listing = listings_.Get(Join(d->root, out.parts));
-    if (!listing.ok()) return {listing.error == kAccessDenied ? kAccessDenied : kPathNotFound, {}};
-    const FolderEntry* e = listing.value->Find(part);
-    if (!e) return {kPathNotFound, {}};
-    out.parts.push_back(e->host);
-    if (!IsFolder(Join(d->root, out.parts))) return {kPathNotFound, {}};
+    if (int rc = Enter(letter, levels.value, part, true)) return {rc, {}};
   }
-  out.host = Join(d->root, out.parts);
-  if (!IsFolder(out.host)) return {kPathNotFound, {}};
-  if (!Contained(out.drive, out.host)) return {kPathNotFound, {}};
-  return {kOk, std::move(out)};
+  return levels;
+}
+
+DriveFolder Dos::Drives::FolderOf(char letter, const Levels& levels) const {
+  DriveFolder out;
+  out.drive = letter;
+  for (std::size_t i = 1; i < levels.size(); ++i) out.parts.push_back(levels[i].name);
+  const Level& last = levels.back();
+  out.store = last.store;
+  out.inner = last.inner;
+  out.host = last.store->HostFolder(last.inner);
+  out.modified = last.modified;
+  return out;
+}
+
+Result<DriveFolder> Dos::Drives::ResolveFolder(const DosPath& path) {
+  char letter = 0;
+  Result<Levels> levels = ResolveLevels(path, letter);
+  if (!levels.ok()) return {levels.error, {}};
+  return {kOk, FolderOf(letter, levels.value)};
 }
 
 Result<PathTarget> Dos::Drives::ResolveTarget(std::string_view dos_path) {
@@ -179,23 +250,94 @@ Result<PathTarget> Dos::Drives::ResolveTarget(std::string_view dos_path) {
   Result<DriveFolder> folder = ResolveFolder(*path);
   if (!folder.ok()) return {folder.error, {}};
   target.folder = std::move(folder.value);
-  Result<std::shared_ptr<const FolderListing>> listing = listings_.Get(target.folder.host);
+  Result<std::shared_ptr<const FolderListing>> listing = target.Store().List(target.folder.inner);
   if (!listing.ok()) return {listing.error, {}};
   target.listing = std::move(listing.value);
   if (!target.name.empty()) target.entry = target.listing->Find(target.name);
   return {kOk, std::move(target)};
 }
 
+Result<RunnableFile> Dos::Drives::Runnable(std::string_view dos_name) {
+  Result<PathTarget> target = ResolveTarget(dos_name);
+  if (!target.ok()) return {target.error, {}};
+  const PathTarget& t = target.value;
+  if (t.name.empty() || !t.entry) return {kFileNotFound, {}};
+  for (char c : t.name) {
+    if (c != '.' && IsForbiddenNameByte(static_cast<std::uint8_t>(c))) return {kPathNotFound, {}};
+  }
+  Result<EntryInfo> info = t.Store().Stat(t.folder.inner, t.entry->host);
+  if (!info.ok() || info.value.type != EntryType::File) return {kFileNotFound, {}};
+  std::string path = t.Store().HostPathOf(t.folder.inner, t.entry->host);
+  if (!path.empty()) return {kOk, RunnableFile{std::move(path), {}, nullptr}};
+  return StageProgram(t.Store(), t.folder.inner, *t.listing, *t.entry);
+}
+
+Result<std::string> Dos::Drives::CurrentDirectory(char drive) {
+  char letter = static_cast<char>(UpperCp437(static_cast<std::uint8_t>(drive == 0 ? current_ : drive)));
+  Drive* d = Find(letter);
+  if (!d) return {kInvalidDrive, {}};
+  std::string out;
+  out += letter;
+  out += ":\\";
+  Result<Levels> levels = RootLevels(letter);
+  bool walking = levels.ok();
+  const std::vector<std::string> current = d->current;
+  for (std::size_t i = 0; i < current.size(); ++i) {
+    if (i > 0) out += '\\';
+    std::string shown;
+    if (walking) {
+      const Level& here = levels.value.back();
+      Result<std::shared_ptr<const FolderListing>> listing = here.store->List(here.inner);
+      if (listing.ok()) {
+        if (const FolderEntry* e = listing.value->FindHost(current[i])) shown = e->short_name;
+      }
+      walking = Enter(letter, levels.value, current[i], false) == kOk;
+    }
+    // A folder that has gone since it was entered still shows where we are.
+    if (shown.empty()) shown = UpperCp437(HostNameToCp437(current[i]));
+    out += shown;
+  }
+  return {kOk, out};
+}
+
 int Dos::Drives::ChangeDirectory(std::string_view path) {
   if (path.empty()) return kOk;
   std::optional<DosPath> split = SplitDosPath(path);
   if (!split) return kPathNotFound;
-  Result<DriveFolder> folder = ResolveFolder(*split);
-  if (!folder.ok()) return folder.error;
-  Drive* d = Find(folder.value.drive);
-  d->current = std::move(folder.value.parts);
+  char letter = 0;
+  Result<Levels> levels = ResolveLevels(*split, letter);
+  if (!levels.ok()) return levels.error;
+  // A folder whose entries cannot be read or searched cannot be entered.
+  const Level& last = levels.value.back();
+  Result<std::shared_ptr<const FolderListing>> listing = last.store->List(last.inner);
+  if (!listing.ok()) return listing.error == kAccessDenied ? kAccessDenied : kPathNotFound;
+  Drive* d = Find(letter);
+  d->current.clear();
+  for (std::size_t i = 1; i < levels.value.size(); ++i) {
+    d->current.push_back(levels.value[i].name);
+    if (levels.value[i].archive) {
+      Levels above(levels.value.begin(), levels.value.begin() + static_cast<std::ptrdiff_t>(i));
+      open_archives_[ArchiveKey(letter, above, levels.value[i].name)] = levels.value[i].store;
+    }
+  }
   if (split->drive) current_ = split->drive;
+  KeepArchivesInUse();
   return kOk;
+}
+
+void Dos::Drives::KeepArchivesInUse() {
+  std::set<std::string> in_use;
+  for (std::size_t i = 0; i < drives_.size(); ++i) {
+    if (!drives_[i]) continue;
+    std::string key(1, static_cast<char>('A' + i));
+    key += ':';
+    for (const std::string& name : drives_[i]->current) {
+      key += '\0';
+      key += name;
+      in_use.insert(key);
+    }
+  }
+  std::erase_if(open_archives_, [&](const auto& entry) { return !in_use.count(entry.first); });
 }
 
 }  // namespace dos

@@ -10,6 +10,7 @@
 #include "dos/host_spawn.h"
 #include "dos/names.h"
 #include "dos/program_file.h"
+#include "dos/staged_program.h"
 #include "pc/cp437.h"
 
 namespace dos {
@@ -45,12 +46,14 @@ ProgramOutcome RunNamedProgram(ChildStart& start, const std::string& name, const
     for (const char* ext : {".COM", ".EXE", ".BAT"}) candidates.push_back(name + ext);
   }
   std::string host_path, dos_name;
+  RunnableFile runnable;  // a program inside an archive runs from a copy, in the copy's folder
   for (const std::string& candidate : candidates) {
-    Result<std::string> path = start.dos.HostPath(candidate);
-    struct stat st {};
-    if (path.ok() && stat(path.value.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      host_path = path.value;
+    Result<RunnableFile> found = start.drives.Runnable(candidate);
+    if (found.ok()) {
+      runnable = std::move(found.value);
+      host_path = runnable.path;
       dos_name = candidate;
+      if (!runnable.folder.empty()) start.folder = runnable.folder;
       break;
     }
   }
@@ -81,7 +84,8 @@ int Dos::Exec(std::string_view program, std::string_view command_tail, std::uint
 
   // The host folder of the current DOS directory (its drive's folder if it has gone).
   Result<DriveFolder> here = drives_->ResolveFolder(DosPath{});
-  ChildStart start{*this, machine_, host_, here.ok() ? here.value.host : drives_->Root(drives_->Current()), {}, 0};
+  ChildStart start{*this, *drives_, machine_, host_, here.ok() ? here.value.host : drives_->Root(drives_->Current()),
+                   {}, 0};
   for (const std::string& s : *environment) {
     if (s.find('=') != std::string::npos) start.environment.push_back(s);
   }

@@ -13,6 +13,7 @@ namespace dos {
 // What a child is started with.
 struct ChildStart {
   Dos& dos;
+  Dos::Drives& drives;
   pc::Machine& machine;
   const HostSetup& host;
   std::string folder;                    // the host folder of the current DOS directory

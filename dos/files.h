@@ -1,13 +1,15 @@
-// The file handle table: host files opened through DOS names, and the devices a DOS name
-// can stand for (LPT1 and PRN for the printer, NUL).
+// The file handle table: files opened through DOS names (on whichever store holds them),
+// and the devices a DOS name can stand for (LPT1 and PRN for the printer, NUL).
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "dos/dos.h"
+#include "dos/drive_store.h"
 
 namespace dos {
 
@@ -19,15 +21,15 @@ class Dos::Files {
   enum class Kind { File, Printer, Null };
   struct Slot {
     Kind kind = Kind::File;
-    int fd = -1;
+    std::unique_ptr<OpenedFile> file;  // Kind::File
     OpenMode mode = OpenMode::Read;
   };
 
   Files() = default;
-  ~Files();
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
 
+  // 4 when every handle is taken (the slot's file is closed then).
   Result<Handle> Add(Slot slot);
   Slot* Get(Handle handle);
   // Frees the slot; the caller has closed what it held.

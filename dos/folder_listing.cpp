@@ -1,6 +1,8 @@
 #include "dos/folder_listing.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -32,33 +34,48 @@ const FolderEntry* FolderListing::FindHost(std::string_view host) const {
   return it == by_host.end() ? nullptr : &entries[it->second];
 }
 
+std::shared_ptr<FolderListing> MakeListing(std::vector<std::string> names, const RememberedNames* remembered) {
+  std::sort(names.begin(), names.end());
+  auto listing = std::make_shared<FolderListing>();
+  std::vector<std::string> shorts = AssignShortNames(names, remembered);
+  listing->entries.reserve(names.size());
+  listing->by_short.reserve(names.size());
+  listing->by_host.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    listing->entries.push_back(FolderEntry{std::move(names[i]), std::move(shorts[i])});
+    listing->by_short.emplace(listing->entries[i].short_name, i);
+    listing->by_host.emplace(listing->entries[i].host, i);
+  }
+  return listing;
+}
+
+RememberedNames GeneratedNames(const FolderListing& listing) {
+  RememberedNames names;
+  for (const FolderEntry& entry : listing.entries) {
+    if (entry.short_name.find('~') != std::string::npos) names.emplace(entry.host, entry.short_name);
+  }
+  return names;
+}
+
 Result<std::shared_ptr<const FolderListing>> ReadFolder(const std::string& folder, const RememberedNames* remembered) {
+  // A folder we may read but not search lists names we could not look at; DOS would not
+  // let us in at all.
+  if (faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) {
+    return {DosCodeForErrno(errno, HostOperation::Lookup), nullptr};
+  }
   DIR* dir = opendir(folder.c_str());
   if (!dir) return {DosCodeForErrno(errno, HostOperation::Lookup), nullptr};
-  auto listing = std::make_shared<FolderListing>();
+  std::vector<std::string> names;
   errno = 0;
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    listing->entries.push_back(FolderEntry{std::string(name), {}, entry->d_type});
+    names.emplace_back(name);
   }
   int error = errno;
   closedir(dir);
   if (error != 0) return {DosCodeForErrno(error, HostOperation::Read), nullptr};
-  std::sort(listing->entries.begin(), listing->entries.end(),
-            [](const FolderEntry& a, const FolderEntry& b) { return a.host < b.host; });
-  std::vector<std::string> hosts;
-  hosts.reserve(listing->entries.size());
-  for (const FolderEntry& e : listing->entries) hosts.push_back(e.host);
-  std::vector<std::string> shorts = AssignShortNames(hosts, remembered);
-  listing->by_short.reserve(shorts.size());
-  listing->by_host.reserve(shorts.size());
-  for (std::size_t i = 0; i < shorts.size(); ++i) {
-    listing->entries[i].short_name = std::move(shorts[i]);
-    listing->by_short.emplace(listing->entries[i].short_name, i);
-    listing->by_host.emplace(listing->entries[i].host, i);
-  }
-  return {kOk, std::move(listing)};
+  return {kOk, MakeListing(std::move(names), remembered)};
 }
 
 Result<std::shared_ptr<const FolderListing>> ListingCache::Get(const std::string& folder) {
@@ -79,10 +96,7 @@ Result<std::shared_ptr<const FolderListing>> ListingCache::Get(const std::string
     cache_.erase(folder);
     return read;
   }
-  remembered.clear();
-  for (const FolderEntry& entry : read.value->entries) {
-    if (entry.short_name.find('~') != std::string::npos) remembered.emplace(entry.host, entry.short_name);
-  }
+  remembered = GeneratedNames(*read.value);
   if (cache_.size() >= kMaxFolders) cache_.clear();
   Cached& cached = cache_[folder];
   cached.listing = read.value;

@@ -16,9 +16,8 @@
 namespace dos {
 
 struct FolderEntry {
-  std::string host;        // the host name
+  std::string host;        // the name in its folder: the host name, or a member's name in an archive (UTF-8)
   std::string short_name;  // the DOS name, upper case, CP437
-  unsigned char type = 0;  // d_type from the listing (DT_UNKNOWN when the host does not say)
 };
 
 struct FolderListing {
@@ -32,7 +31,15 @@ struct FolderListing {
   const FolderEntry* FindHost(std::string_view host) const;
 };
 
+// A listing of the given names (in any order, each once), with short names given as for a
+// host folder, keeping the generated names remembered for it.
+std::shared_ptr<FolderListing> MakeListing(std::vector<std::string> names, const RememberedNames* remembered = nullptr);
+
+// The generated names of a listing, to be remembered for its folder.
+RememberedNames GeneratedNames(const FolderListing& listing);
+
 // Reads a folder into a listing (no cache), keeping the generated names remembered for it.
+// 5 for a folder that cannot be read or searched.
 Result<std::shared_ptr<const FolderListing>> ReadFolder(const std::string& folder,
                                                         const RememberedNames* remembered = nullptr);
 

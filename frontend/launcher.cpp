@@ -50,7 +50,8 @@ std::string PlatformOptionsHelp() {
          "  --aspect=4:3|square            window: 4:3 monitor shape (default) or square pixels\n"
          "  --font=FILE                    window: a PSF or raw 4096-byte 8x16 font\n"
          "  --audio=device|none|wav:FILE   where the music goes (default device)\n"
-         "  --drive=X:PATH                 map drive X: to a host folder (repeatable; C: is / by default)\n"
+         "  --drive=X:PATH                 map drive X: to a host folder or an archive (repeatable; C: is /)\n"
+         "  --archives=folders|files       archives in folders show as read-only folders (default) or files\n"
          "  --printer=PATH                 send LPT1 to a file or device (default: the print spooler)\n"
          "  --dosbox=PATH                  the DOSBox that runs DOS programs (default: dosbox on PATH)\n"
          "  --erase=trash|unlink           where an erased file goes (default: the desktop's trash)\n"
@@ -109,11 +110,17 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, pc::PlatformOpti
       }
       const std::string path = value.substr(2);
       std::error_code ec;
-      if (!std::filesystem::is_directory(path, ec)) {
-        error = "--drive=" + value + ": " + path + " is not a folder";
+      if (!std::filesystem::is_directory(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+        error = "--drive=" + value + ": " + path + " is neither a folder nor an archive file";
         return false;
       }
       options.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))), path);
+    } else if (name == "--archives") {
+      if (!OneOf(value, {"folders", "files"})) {
+        error = "--archives takes folders or files, not '" + value + "'";
+        return false;
+      }
+      options.archives_as_folders = value == "folders";
     } else if (name == "--printer") {
       if (value.empty()) {
         error = "--printer needs a file or device";

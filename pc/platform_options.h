@@ -18,6 +18,7 @@ struct PlatformOptions {
   std::string keys;             // headless key script
   std::string dump_dir;         // headless dumps
   std::vector<std::pair<char, std::string>> drives;  // --drive=X:PATH, letters upper-case
+  bool archives_as_folders = true;  // --archives=folders|files
   std::string printer;          // --printer=PATH
   bool printer_given = false;
   std::string dosbox;           // --dosbox=PATH: runs the DOS programs (default: dosbox on PATH)

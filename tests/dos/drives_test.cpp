@@ -1,4 +1,7 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -113,6 +116,67 @@ TEST_F(Drives, LinksLeavingTheDriveAreNotThere) {
   std::vector<std::string> names;
   for (int rc = dos.FindFirst("C:\\*.*", dos::kDirectory, r); rc == kOk; rc = dos.FindNext(r)) names.push_back(r.name);
   EXPECT_EQ(names, (std::vector<std::string>{"ART", "INSIDE"}));
+}
+
+TEST_F(Drives, LinksInsideTheDriveAreTheirTarget) {
+  tree.File("home/one.ans", "HI\r\n");
+  std::filesystem::create_symlink("one.ans", tree.Path("home/rel.ans"));
+  std::filesystem::create_symlink(tree.Path("home/one.ans"), tree.Path("home/abs.ans"));
+  DosOver d(host);
+  dos::Dos& dos = d.dos;
+  for (const char* link : {"REL.ANS", "ABS.ANS"}) {
+    dos::Result<dos::Handle> h = dos.Open(link, dos::OpenMode::Read);
+    ASSERT_EQ(h.error, kOk) << link;
+    EXPECT_EQ(dos.FileSize(h.value).value, 4u) << link;
+    std::uint8_t bytes[8];
+    EXPECT_EQ(dos.Read(h.value, bytes).value, 4u) << link;
+    dos.Close(h.value);
+    dos::SearchRecord r;
+    ASSERT_EQ(dos.FindFirst(link, 0, r), kOk) << link;
+    EXPECT_EQ(r.size, 4u) << link;
+  }
+  // Writing goes to the target; erasing takes the link and leaves the target.
+  dos::Result<dos::Handle> h = dos.Create("REL.ANS");
+  ASSERT_EQ(h.error, kOk);
+  const std::uint8_t text[] = {'N', 'E', 'W'};
+  EXPECT_EQ(dos.Write(h.value, text).value, 3u);
+  dos.Close(h.value);
+  EXPECT_EQ(tree.Read("home/one.ans"), "NEW");
+  EXPECT_EQ(dos.Erase("REL.ANS"), kOk);
+  EXPECT_FALSE(std::filesystem::is_symlink(tree.Path("home/rel.ans")));
+  EXPECT_EQ(tree.Read("home/one.ans"), "NEW");
+}
+
+// A folder without read or search permission, tried by a user the permissions stop: root
+// drops to nobody in a child process for it.
+TEST_F(Drives, AFolderThatCannotBeEnteredIsRefused) {
+  tree.Folder("home/art/closed");
+  tree.Folder("home/art/noscan");
+  chmod(tree.Root().c_str(), 0755);
+  chmod(tree.Path("home/art/closed").c_str(), 0);
+  chmod(tree.Path("home/art/noscan").c_str(), 0644);
+  host.start_folder = tree.Path("home/art");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                           setresuid(65534, 65534, 65534) != 0)) {
+      _exit(77);
+    }
+    DosOver d(host);
+    int failures = 0;
+    for (const char* folder : {"CLOSED", "NOSCAN"}) {
+      if (d.dos.ChangeDirectory(folder) != dos::kAccessDenied) ++failures;
+    }
+    if (d.dos.GetCurrentDirectory().value != "C:\\ART") ++failures;
+    if (d.dos.ChangeDirectory("LONGFO~1") != kOk) ++failures;  // an ordinary one still opens
+    _exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "this machine does not let the test drop its privileges";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "checks that failed as an unprivileged user";
 }
 
 TEST_F(Drives, DiskSpaceOfMappedDrivesOnly) {

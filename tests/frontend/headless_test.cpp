@@ -145,7 +145,8 @@ TEST(Launcher, HelpVersionAndBadOptions) {
   EXPECT_EQ(run.out, "testprog 9.9\n");
   for (const char* bad : {"--display=vga", "--audio=loud", "--bogus=1", "--drive=Q", "--dots=7", "--keys={Nope}",
                           "--erase=shred", "--baud=299", "--baud=115201", "--baud=2400x", "--baud=",
-                          "--dosbox=/nonexistent/dosbox", "--dosbox=/tmp"}) {
+                          "--dosbox=/nonexistent/dosbox", "--dosbox=/tmp", "--archives=zip",
+                          "--drive=X:/nonexistent/pack.zip"}) {
     run = RunWith({bad}, never);
     EXPECT_EQ(run.code, 2) << bad;
     EXPECT_FALSE(run.err.empty()) << bad;
@@ -158,7 +159,7 @@ TEST(Launcher, PlatformOptionsAreTakenOutOfTheProgramsArguments) {
   std::string error;
   ASSERT_TRUE(frontend::ParsePlatformOptions(
       {"--keys={Esc}", "ART.ANS", "--drive=d:/tmp", "--audio=wav:out.wav", "--erase=unlink", "--baud=2400",
-       "--dosbox=/bin/true", "--", "--literal", "/#"},
+       "--dosbox=/bin/true", "--archives=files", "--", "--literal", "/#"},
       options, rest, error))
       << error;
   EXPECT_EQ(options.display, "headless");
@@ -168,6 +169,7 @@ TEST(Launcher, PlatformOptionsAreTakenOutOfTheProgramsArguments) {
   EXPECT_EQ(options.audio, "wav:out.wav");
   ASSERT_EQ(options.drives.size(), 1u);
   EXPECT_EQ(options.drives[0].first, 'D');
+  EXPECT_FALSE(options.archives_as_folders);
   EXPECT_EQ(rest, (std::vector<std::string>{"ART.ANS", "--literal", "/#"}));
   EXPECT_FALSE(frontend::ParsePlatformOptions({"--display=tty", "--keys=x"}, options, rest, error));
 }

@@ -7,6 +7,7 @@
 #include "art/screens.h"
 #include "browser_fixture.h"
 #include "catalog_fixture.h"
+#include "tests/support/archive_maker.h"
 #include "viewer/browser_window.h"
 
 namespace {
@@ -171,6 +172,32 @@ TEST(BrowserKeys, EnterOnParentAndOnADriveThatCannotBeEntered) {
   EXPECT_EQ(dos::IoCheck(rig.dos.GetCurrentDirectory(), "test"), "C:\\ART");
   EXPECT_EQ(rig.state.Catalog[1].Name.View(), "OLD");
   EXPECT_EQ(rig.state.ListTop, 0);
+}
+
+TEST(BrowserKeys, EnterOnAPackGoesIntoItAndDotDotComesBack) {
+  Folder folder;
+  folder.File("pack.zip", test_support::MakeArchive({
+                              {"SUB/", ""},
+                              {"PIC.ANS", "art\x1a" + viewer::testing::SauceBytes("packed title", "packed author")},
+                          }));
+  BrowserRig rig(folder);
+  rig.Start();
+  ASSERT_EQ(rig.state.Catalog[0].Name.View(), "PACK.ZIP");
+  EXPECT_EQ(rig.state.Catalog[0].Kind, viewer::EntryKind::DirectoryEntry);
+  rig.Type({kEnter, kEscape});
+  viewer::BrowseCatalog(rig.state);
+  EXPECT_EQ(dos::IoCheck(rig.dos.GetCurrentDirectory(), "test"), "C:\\PACK.ZIP");
+  EXPECT_EQ(rig.Text(13, 5, 29), "..             Directory ");
+  EXPECT_EQ(rig.Text(14, 5, 29), "SUB            Directory ");
+  EXPECT_EQ(rig.Text(15, 5, 12), "PIC.ANS ");
+  EXPECT_EQ(rig.Text(15, 20, 31), "packed title");
+  EXPECT_EQ(rig.Text(15, 59, 71), "packed author");
+
+  rig.state.ListCursor = 0;
+  rig.Type({kEnter, kEscape});
+  viewer::BrowseCatalog(rig.state);
+  EXPECT_EQ(dos::IoCheck(rig.dos.GetCurrentDirectory(), "test"), "C:\\");
+  EXPECT_EQ(rig.state.Catalog[0].Name.View(), "PACK.ZIP");
 }
 
 TEST(BrowserKeys, EnterOnAFileHandsItBackAndDelAsksForTheDeletion) {

@@ -15,6 +15,7 @@
 
 #include "catalog_fixture.h"
 #include "display_fixture.h"
+#include "tests/support/archive_maker.h"
 #include "tests/support/fake_dosbox.h"
 
 namespace {
@@ -253,6 +254,48 @@ TEST(VorlascopeEndToEnd, TheMusicScreensAndTheHelpPageReturnToTheBrowser) {
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_NE(Slurp(folder.Path("dump/001.txt")).find("[F5] choose your music!"), std::string::npos);
   EXPECT_NE(Slurp(folder.Path("dump/002.txt")).find("[filename]"), std::string::npos);
+}
+
+TEST(VorlascopeEndToEnd, APackIsBrowsedPrintedAndShownInPlace) {
+  Folder folder;
+  const std::string picture = "pack art\x1a" + viewer::testing::SauceBytes("a picture in the pack", "crew");
+  folder.File("pack.zip", test_support::MakeArchive({{"INFO.TXT", "line one\r\nline two\r\n"}, {"PIC.ANS", picture}}));
+  const std::string before = Slurp(folder.Path("pack.zip"));
+  const ProgramRun run = Vorlascope(folder, "{dump}{Down}p{Down}{Enter}{wait 100}{dump}{Esc}{wait 100}{Esc}",
+                                    "--printer=" + folder.Path("lpt1.out") + " pack.zip/");
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  const std::string browser = Slurp(folder.Path("dump/001.txt"));
+  EXPECT_NE(browser.find(" ..   "), std::string::npos) << browser;
+  EXPECT_NE(browser.find(" INFO.TXT "), std::string::npos) << browser;
+  EXPECT_NE(browser.find("a picture in the pack"), std::string::npos) << browser;
+  EXPECT_EQ(Slurp(folder.Path("lpt1.out")), "line one\r\nline two\r\n");
+  EXPECT_EQ(Slurp(folder.Path("dump/002.txt")).substr(0, 8), "pack art");
+  EXPECT_EQ(Slurp(folder.Path("pack.zip")), before);
+}
+
+TEST(VorlascopeEndToEnd, ErasingInsideAPackStopsWithWriteProtected) {
+  Folder folder;
+  folder.File("pack.zip", test_support::MakeArchive({{"PIC.ANS", "art"}}));
+  const std::string before = Slurp(folder.Path("pack.zip"));
+  const ProgramRun run = Vorlascope(folder, "{Down}{Del}", "pack.zip/");
+  EXPECT_EQ(run.code, 19);
+  EXPECT_NE(run.out.find("Runtime error 019 at ViewerMainLoop"), std::string::npos) << run.out;
+  EXPECT_EQ(Slurp(folder.Path("pack.zip")), before);
+}
+
+TEST(VorlascopeEndToEnd, ALinkedPictureShowsPrintsAndHasItsTitle) {
+  Folder folder;
+  folder.File("art/one.ans", "HI\r\n\x1a" + viewer::testing::SauceBytes("linked title", "crew"));
+  std::filesystem::create_symlink("one.ans", folder.Path("art/rel.ans"));
+  // "..", ONE.ANS, REL.ANS: print the link, then show it.
+  const ProgramRun run = Vorlascope(folder, "{Down*2}{dump}p{Enter}{wait 100}{Esc}{wait 100}{Esc}",
+                                    "--printer=" + folder.Path("lpt1.out") + " art/");
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  const std::string browser = Slurp(folder.Path("dump/001.txt"));
+  const std::size_t row = browser.find(" REL.ANS ");
+  ASSERT_NE(row, std::string::npos) << browser;
+  EXPECT_NE(browser.substr(row, 60).find("linked title"), std::string::npos) << browser;
+  EXPECT_EQ(Slurp(folder.Path("lpt1.out")), "HI\r\n");
 }
 
 TEST(VorlascopeEndToEnd, AFileThatCannotBeOpenedReportsTheRuntimeError) {

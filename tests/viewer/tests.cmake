@@ -9,5 +9,9 @@ if(TARGET viewer_tests AND TARGET vorlascope)
   add_test(NAME vorlascope.browses_the_examples
     COMMAND vorlascope --display=headless --audio=none "--keys={End}{Home}{Down*2}{Enter}{wait 3000}{Esc}{wait 100}{Esc}"
             "${CMAKE_SOURCE_DIR}/examples/*.ans")
+  # The example pack as drive D: DEEP, FILE_ID.DIZ, MOONLAKE.ANS, SUNSET.ANS, ...
+  add_test(NAME vorlascope.browses_the_example_pack
+    COMMAND vorlascope --display=headless --audio=none --drive=D:${CMAKE_SOURCE_DIR}/examples/vorla-24.zip
+            "--keys={Down*3}{Enter}{wait 3000}{Esc}{wait 100}{Esc}" D:)
 endif()
 # --- end of vorlascope end to end ---

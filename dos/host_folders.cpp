@@ -1,0 +1,144 @@
+#include "dos/host_folders.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "dos/archive_kinds.h"
+#include "dos/attributes.h"
+#include "dos/host_file.h"
+#include "dos/trash.h"
+#include "pc/cp437.h"
+
+namespace dos {
+namespace {
+
+int OpenFlags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::Read: return O_RDONLY;
+    case OpenMode::Write: return O_WRONLY;
+    case OpenMode::ReadWrite: return O_RDWR;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+std::string RealHostPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return {};
+  std::string out(real);
+  std::free(real);
+  return out;
+}
+
+bool HostPathBelow(const std::string& outer, const std::string& inner) {
+  if (outer == "/") return !inner.empty() && inner.front() == '/';
+  return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+                            inner[outer.size()] == '/');
+}
+
+HostFolders::HostFolders(std::string root, ListingCache& listings, bool archives_as_folders, pc::EraseMode erase)
+    : root_(std::move(root)), listings_(listings), archives_as_folders_(archives_as_folders), erase_(erase) {
+  real_root_ = RealHostPath(root_);
+  if (real_root_.empty()) real_root_ = root_;
+}
+
+std::string HostFolders::PathOf(const StorePath& folder) const {
+  std::string out = root_;
+  for (const std::string& part : folder) {
+    if (out.empty() || out.back() != '/') out += '/';
+    out += part;
+  }
+  return out;
+}
+
+std::string HostFolders::PathOf(const StorePath& folder, const std::string& name) const {
+  std::string out = PathOf(folder);
+  if (out.empty() || out.back() != '/') out += '/';
+  return out + name;
+}
+
+Result<HostFolders::Resolved> HostFolders::Resolve(const std::string& path) const {
+  Resolved out;
+  out.path = path;
+  if (lstat(path.c_str(), &out.st) != 0) return {DosCodeForErrno(errno, HostOperation::OpenFile), {}};
+  if (S_ISLNK(out.st.st_mode)) {
+    // A link is its target while that lies inside the drive; otherwise it is not there.
+    out.path = RealHostPath(path);
+    if (out.path.empty() || !HostPathBelow(real_root_, out.path) || stat(out.path.c_str(), &out.st) != 0) {
+      return {kFileNotFound, {}};
+    }
+    out.link = true;
+  }
+  return {kOk, std::move(out)};
+}
+
+Result<std::shared_ptr<const FolderListing>> HostFolders::List(const StorePath& folder) {
+  return listings_.Get(PathOf(folder));
+}
+
+Result<EntryInfo> HostFolders::Stat(const StorePath& folder, const std::string& name) {
+  Result<Resolved> entry = Resolve(PathOf(folder, name));
+  if (!entry.ok()) return {entry.error, {}};
+  const struct stat& st = entry.value.st;
+  EntryInfo info;
+  info.attributes = DosAttributes(name, st);
+  info.modified = st.st_mtim.tv_sec;
+  if (S_ISDIR(st.st_mode)) {
+    info.type = EntryType::Folder;
+  } else if (S_ISREG(st.st_mode) && archives_as_folders_ && IsArchiveName(name)) {
+    info.type = EntryType::Archive;
+    info.attributes = static_cast<std::uint8_t>(kDirectory | (info.attributes & kHidden));
+  } else if (S_ISREG(st.st_mode)) {
+    info.type = EntryType::File;
+    info.size = static_cast<std::uint64_t>(st.st_size);
+  } else {
+    info.type = EntryType::Other;
+  }
+  return {kOk, info};
+}
+
+Result<std::unique_ptr<OpenedFile>> HostFolders::OpenForReading(const StorePath& folder, const std::string& name) {
+  Result<Resolved> entry = Resolve(PathOf(folder, name));
+  if (!entry.ok()) return {entry.error, nullptr};
+  if (!S_ISREG(entry.value.st.st_mode)) return {kAccessDenied, nullptr};
+  return OpenRegularFile(entry.value.path, O_RDONLY);
+}
+
+Result<std::unique_ptr<OpenedFile>> HostFolders::OpenForWriting(const StorePath& folder, const std::string& name,
+                                                               OpenMode mode, bool truncate) {
+  Result<Resolved> entry = Resolve(PathOf(folder, name));
+  if (!entry.ok()) return {entry.error, nullptr};
+  if (!S_ISREG(entry.value.st.st_mode) || !WritableByUs(entry.value.st)) return {kAccessDenied, nullptr};
+  return OpenRegularFile(entry.value.path, OpenFlags(mode) | (truncate ? O_TRUNC : 0));
+}
+
+Result<std::unique_ptr<OpenedFile>> HostFolders::CreateFile(const StorePath& folder, const std::string& name) {
+  std::string path = PathOf(folder, pc::Cp437ToUtf8(name));
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666);
+  if (fd < 0) return {DosCodeForErrno(errno, HostOperation::OpenFile), nullptr};
+  listings_.Invalidate(PathOf(folder));
+  return {kOk, std::make_unique<HostFile>(fd)};
+}
+
+int HostFolders::Erase(const StorePath& folder, const std::string& name) {
+  std::string path = PathOf(folder, name);
+  Result<Resolved> entry = Resolve(path);
+  if (!entry.ok()) return entry.error;
+  if (!S_ISREG(entry.value.st.st_mode) || !WritableByUs(entry.value.st)) return kAccessDenied;
+  // The entry itself goes (to the trash, or unlinked): for a link, the link and never
+  // its target.
+  if (int removed = RemoveErasedFile(path, erase_)) return removed;
+  listings_.Invalidate(PathOf(folder));
+  return kOk;
+}
+
+std::string HostFolders::HostPathOf(const StorePath& folder, const std::string& name) {
+  std::string path = PathOf(folder, name);
+  return Resolve(path).ok() ? path : std::string();
+}
+
+}  // namespace dos

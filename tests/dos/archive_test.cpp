@@ -1,0 +1,403 @@
+// Archives as read-only folders and drives: browsing, names, writing refused, members
+// that try to leave their archive, bombs, damage, encryption, and programs run from a pack.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+
+#include "dos/archive_kinds.h"
+#include "dos/environment.h"
+#include "dos/member_path.h"
+#include "dos_fixture.h"
+#include "tests/support/archive_maker.h"
+
+namespace dos_test {
+namespace {
+
+using dos::kOk;
+using test_support::MakeArchive;
+using test_support::Member;
+
+// name -> attributes of everything a search finds.
+std::map<std::string, std::uint8_t> Search(dos::Dos& dos, const std::string& pattern,
+                                           std::uint8_t mask = dos::kDirectory) {
+  std::map<std::string, std::uint8_t> out;
+  dos::SearchRecord r;
+  for (int rc = dos.FindFirst(pattern, mask, r); rc == kOk; rc = dos.FindNext(r)) out[r.name] = r.attributes;
+  return out;
+}
+
+// The whole file, or "error N".
+std::string ReadAll(dos::Dos& dos, const std::string& name) {
+  dos::Result<dos::Handle> h = dos.Open(name, dos::OpenMode::Read);
+  if (!h.ok()) return "error " + std::to_string(h.error);
+  std::string out;
+  std::uint8_t buffer[4096];
+  for (;;) {
+    dos::Result<std::size_t> got = dos.Read(h.value, buffer);
+    if (!got.ok()) return "error " + std::to_string(got.error);
+    if (got.value == 0) break;
+    out.append(reinterpret_cast<const char*>(buffer), got.value);
+  }
+  dos.Close(h.value);
+  return out;
+}
+
+// The names of the host tree, to see that nothing beside an archive changed.
+std::vector<std::string> HostTree(const TempTree& tree) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(tree.Root())) {
+    names.push_back(std::filesystem::relative(e.path(), tree.Root()).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+constexpr std::uint8_t kFolder = dos::kDirectory, kFile = dos::kArchive;
+
+class Archives : public ::testing::Test {
+ protected:
+  Archives() {
+    tree.Folder("ART");
+    tree.File("pack.zip", MakeArchive({
+                              {"FILE_ID.DIZ", "our pack"},
+                              {"ART/", ""},
+                              {"ART/ONE.ANS", "one picture"},
+                              {"a long name.ans", "long"},
+                              {"inner.zip", MakeArchive({{"DEEP.ANS", "deep inside"}})},
+                              {"notes.txt", "notes"},
+                          }));
+  }
+  TempTree tree;
+};
+
+TEST_F(Archives, AnArchiveIsAFolderThatCanBeEnteredAndLeft) {
+  DosOver d(SetupFor(tree.Root()));
+  dos::Dos& dos = d.dos;
+  EXPECT_EQ(Search(dos, "*.*"), (std::map<std::string, std::uint8_t>{{"ART", kFolder}, {"PACK.ZIP", kFolder}}));
+  EXPECT_TRUE(Search(dos, "*.*", dos::kArchive).empty());  // not among the files, whatever the mask
+
+  ASSERT_EQ(dos.ChangeDirectory("PACK.ZIP"), kOk);
+  EXPECT_EQ(dos.GetCurrentDirectory().value, "C:\\PACK.ZIP");
+  EXPECT_EQ(Search(dos, "*.*"), (std::map<std::string, std::uint8_t>{{".", kFolder},
+                                                                     {"..", kFolder},
+                                                                     {"ALONGN~1.ANS", kFile},
+                                                                     {"ART", kFolder},
+                                                                     {"FILE_ID.DIZ", kFile},
+                                                                     {"INNER.ZIP", kFolder},
+                                                                     {"NOTES.TXT", kFile}}));
+  EXPECT_EQ(ReadAll(dos, "ART\\ONE.ANS"), "one picture");
+  EXPECT_EQ(ReadAll(dos, "alongn~1.ans"), "long");
+  dos::Result<dos::Handle> h = dos.Open("NOTES.TXT", dos::OpenMode::Read);
+  ASSERT_EQ(h.error, kOk);
+  EXPECT_EQ(dos.FileSize(h.value).value, 5u);
+  EXPECT_EQ(dos.Seek(h.value, -2, dos::SeekOrigin::End).value, 3u);
+  std::uint8_t two[2];
+  EXPECT_EQ(dos.Read(h.value, two).value, 2u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(two), 2), "es");
+  EXPECT_EQ(dos.Close(h.value), kOk);
+
+  // An archive inside the archive opens the same way.
+  ASSERT_EQ(dos.ChangeDirectory("INNER.ZIP"), kOk);
+  EXPECT_EQ(dos.GetCurrentDirectory().value, "C:\\PACK.ZIP\\INNER.ZIP");
+  EXPECT_EQ(ReadAll(dos, "DEEP.ANS"), "deep inside");
+  EXPECT_EQ(dos.ChangeDirectory("..\\ART"), kOk);
+  EXPECT_EQ(dos.GetCurrentDirectory().value, "C:\\PACK.ZIP\\ART");
+  EXPECT_EQ(dos.ChangeDirectory("..\\.."), kOk);
+  EXPECT_EQ(dos.GetCurrentDirectory().value, "C:\\");
+
+  // Seen from outside: a path through it works, and it is no file.
+  EXPECT_EQ(ReadAll(dos, "PACK.ZIP\\INNER.ZIP\\DEEP.ANS"), "deep inside");
+  EXPECT_EQ(dos.Open("PACK.ZIP", dos::OpenMode::Read).error, dos::kAccessDenied);
+  EXPECT_EQ(dos.Erase("PACK.ZIP"), dos::kAccessDenied);
+  EXPECT_TRUE(tree.Exists("pack.zip"));
+}
+
+TEST_F(Archives, MembersReadInAnyOrderAndSideBySide) {
+  std::vector<Member> members;
+  for (char c = 'A'; c <= 'E'; ++c) members.push_back({std::string(1, c) + ".ANS", std::string(3, c)});
+  for (const auto& kind : {test_support::kZip, test_support::kTarGz}) {
+    tree.File("five.zip", MakeArchive(members, kind));
+    DosOver d(SetupFor(tree.Root()));
+    ASSERT_EQ(d.dos.ChangeDirectory("FIVE.ZIP"), kOk);
+    for (char c : std::string("ABCEDAE")) EXPECT_EQ(ReadAll(d.dos, std::string(1, c) + ".ANS"), std::string(3, c)) << c;
+    // Two handles on one member share its bytes, each with its own position.
+    dos::Result<dos::Handle> one = d.dos.Open("B.ANS", dos::OpenMode::Read);
+    dos::Result<dos::Handle> two = d.dos.Open("B.ANS", dos::OpenMode::Read);
+    std::uint8_t byte[1];
+    EXPECT_EQ(d.dos.Read(one.value, byte).value, 1u);
+    EXPECT_EQ(d.dos.Seek(two.value, 0, dos::SeekOrigin::Current).value, 0u);
+    EXPECT_EQ(ReadAll(d.dos, "D.ANS"), "DDD");
+    d.dos.Close(one.value);
+    d.dos.Close(two.value);
+  }
+}
+
+TEST_F(Archives, AsFilesTheyAreOrdinaryFiles) {
+  dos::HostSetup host = SetupFor(tree.Root());
+  host.archives_as_folders = false;
+  DosOver d(host);
+  dos::SearchRecord r;
+  ASSERT_EQ(d.dos.FindFirst("PACK.ZIP", dos::kArchive, r), kOk);
+  EXPECT_EQ(r.attributes, kFile);
+  EXPECT_EQ(r.size, tree.Read("pack.zip").size());
+  EXPECT_EQ(d.dos.ChangeDirectory("PACK.ZIP"), dos::kPathNotFound);
+  EXPECT_EQ(ReadAll(d.dos, "PACK.ZIP"), tree.Read("pack.zip"));
+}
+
+TEST_F(Archives, ADriveMappedToAnArchive) {
+  dos::HostSetup host = SetupFor(tree.Root());
+  host.drives.push_back({'X', tree.Path("pack.zip")});
+  DosOver d(host);
+  dos::Dos& dos = d.dos;
+  EXPECT_EQ(dos.DiskSize('X'), static_cast<std::int64_t>(tree.Read("pack.zip").size()));
+  EXPECT_EQ(dos.DiskFree('X'), 0);
+  ASSERT_EQ(dos.ChangeDirectory("X:"), kOk);
+  EXPECT_EQ(dos.GetCurrentDirectory().value, "X:\\");
+  EXPECT_EQ(Search(dos, "*.DIZ", dos::kArchive), (std::map<std::string, std::uint8_t>{{"FILE_ID.DIZ", kFile}}));
+  EXPECT_EQ(Search(dos, "*.*").count(".."), 0u);  // the drive's root
+  EXPECT_EQ(dos.ChangeDirectory(".."), dos::kPathNotFound);
+  EXPECT_EQ(dos.Create("NEW.TXT").error, dos::kWriteProtected);
+
+  host.drives.push_back({'Y', tree.Path("missing.zip")});
+  DosOver e(host);
+  EXPECT_EQ(e.dos.ChangeDirectory("Y:"), dos::kDriveNotReady);
+  EXPECT_EQ(e.dos.DiskSize('Y'), -1);
+}
+
+TEST_F(Archives, NothingInsideCanBeWrittenAndNothingChanges) {
+  const std::string bytes = tree.Read("pack.zip");
+  const std::vector<std::string> before = HostTree(tree);
+  DosOver d(SetupFor(tree.Root()));
+  dos::Dos& dos = d.dos;
+  ASSERT_EQ(dos.ChangeDirectory("PACK.ZIP"), kOk);
+  EXPECT_EQ(dos.Create("NEW.TXT").error, dos::kWriteProtected);
+  EXPECT_EQ(dos.Create("NOTES.TXT").error, dos::kWriteProtected);
+  EXPECT_EQ(dos.Create("ART\\NEW.ANS").error, dos::kWriteProtected);
+  EXPECT_EQ(dos.Open("NOTES.TXT", dos::OpenMode::Write).error, dos::kWriteProtected);
+  EXPECT_EQ(dos.Open("NOTES.TXT", dos::OpenMode::ReadWrite).error, dos::kWriteProtected);
+  EXPECT_EQ(dos.Erase("NOTES.TXT"), dos::kWriteProtected);
+  EXPECT_EQ(dos.Erase("MISSING.TXT"), dos::kFileNotFound);
+  dos::TextWriter writer(dos);
+  EXPECT_EQ(writer.Create("ABC-vRL.APP"), dos::kWriteProtected);
+  EXPECT_EQ(ReadAll(dos, "NOTES.TXT"), "notes");
+  EXPECT_EQ(tree.Read("pack.zip"), bytes);
+  EXPECT_EQ(HostTree(tree), before);
+}
+
+TEST_F(Archives, NamesInCodePage437OrUtf8AndStableForTheRun) {
+  for (bool cp437 : {true, false}) {
+    test_support::ArchiveKind kind;
+    kind.cp437_names = cp437;
+    tree.File("names.zip", MakeArchive({{"CAFÉ.ANS", "x"}, {"long name one.ans", "1"}}, kind));
+    DosOver d(SetupFor(tree.Root()));
+    EXPECT_EQ(Search(d.dos, "NAMES.ZIP\\*.ANS", 0), (std::map<std::string, std::uint8_t>{
+                                                         {"CAF\x90~1.ANS", kFile}, {"LONGNA~1.ANS", kFile}}))
+        << (cp437 ? "CP437" : "UTF-8");
+  }
+  // A name handed out stays with its member when the archive is entered again, changed.
+  DosOver d(SetupFor(tree.Root()));
+  ASSERT_EQ(d.dos.ChangeDirectory("NAMES.ZIP"), kOk);
+  ASSERT_EQ(d.dos.ChangeDirectory(".."), kOk);
+  tree.File("names.zip", MakeArchive({{"long name a.ans", "a"}, {"long name one.ans", "1"}}));
+  ASSERT_EQ(d.dos.ChangeDirectory("NAMES.ZIP"), kOk);
+  EXPECT_EQ(ReadAll(d.dos, "LONGNA~1.ANS"), "1");
+  EXPECT_EQ(ReadAll(d.dos, "LONGNA~2.ANS"), "a");
+}
+
+TEST_F(Archives, MembersNeverReachOutsideTheirArchive) {
+  tree.File("evil.ans", "HOST");
+  tree.File("packs/bad.zip", MakeArchive({
+                                 {"../../evil.ans", "climbed"},
+                                 {"/abs/root.ans", "absolute"},
+                                 {"C:\\DOS\\drive.ans", "drive"},
+                                 {"a\\..\\..\\back.ans", "backslashes"},
+                                 {"..", "dots"},
+                                 {"../", ""},
+                                 {"C:", "drive alone"},
+                             }));
+  const std::vector<std::string> before = HostTree(tree);
+  DosOver d(SetupFor(tree.Root()));
+  dos::Dos& dos = d.dos;
+  ASSERT_EQ(dos.ChangeDirectory("PACKS\\BAD.ZIP"), kOk);
+  EXPECT_EQ(Search(dos, "*.*"), (std::map<std::string, std::uint8_t>{{".", kFolder},
+                                                                     {"..", kFolder},
+                                                                     {"ABS", kFolder},
+                                                                     {"BACK.ANS", kFile},
+                                                                     {"DOS", kFolder},
+                                                                     {"EVIL.ANS", kFile}}));
+  EXPECT_EQ(ReadAll(dos, "EVIL.ANS"), "climbed");
+  EXPECT_EQ(ReadAll(dos, "ABS\\ROOT.ANS"), "absolute");
+  EXPECT_EQ(ReadAll(dos, "DOS\\DRIVE.ANS"), "drive");
+  EXPECT_EQ(ReadAll(dos, "BACK.ANS"), "backslashes");
+  EXPECT_EQ(ReadAll(dos, "..\\..\\EVIL.ANS"), "HOST");  // the host file is the host's
+  EXPECT_EQ(tree.Read("evil.ans"), "HOST");
+  EXPECT_EQ(HostTree(tree), before);
+}
+
+struct BadMember {
+  const char* what;
+  std::string (*archive)();  // made when the case runs, not when the cases are listed
+  const char* name;
+  std::string expected;  // the contents, "error N", or "not listed"
+};
+
+void PrintTo(const BadMember& c, std::ostream* os) { *os << c.what; }
+
+class HostileArchives : public ::testing::TestWithParam<BadMember> {};
+
+std::string OverSizeZip() { return MakeArchive({{"BIG.BIN", std::string(65u << 20, '\0')}}); }
+std::string HighRatioTarBz2() {
+  return MakeArchive({{"BOMB.BIN", std::string(16u << 20, '\0')}}, test_support::kTarBz2);
+}
+std::string BlankPicture() { return MakeArchive({{"BLANK.ANS", std::string(100'000, ' ')}}); }
+std::string Encrypted() {
+  test_support::ArchiveKind kind;
+  kind.passphrase = "pw";
+  return MakeArchive({{"SECRET.ANS", "hidden"}}, kind);
+}
+// The first 200 bytes of an archive of two members: the first whole, the second cut.
+std::string Truncated() {
+  return MakeArchive({{"FIRST.ANS", "first"}, {"SECOND.ANS", std::string(200'000, 'x') + "tail"}}).substr(0, 200);
+}
+std::string BigInOneStream() {
+  return MakeArchive({{"BIG.BIN", std::string(70u << 20, '\0')}, {"AFTER.ANS", "after"}}, test_support::kTarGz);
+}
+
+TEST_P(HostileArchives, FailWithADosErrorAndNothingElse) {
+  const BadMember& c = GetParam();
+  TempTree tree;
+  tree.File("bad.zip", c.archive());
+  const std::vector<std::string> before = HostTree(tree);
+  DosOver d(SetupFor(tree.Root()));
+  const std::string path = std::string("BAD.ZIP\\") + c.name;
+  dos::SearchRecord r;
+  std::string got = d.dos.FindFirst(path, 0, r) == kOk ? ReadAll(d.dos, path) : "not listed";
+  EXPECT_EQ(got.size(), c.expected.size()) << c.what;
+  EXPECT_EQ(got.substr(0, 100), c.expected.substr(0, 100)) << c.what;
+  EXPECT_EQ(HostTree(tree), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, HostileArchives,
+    ::testing::Values(
+        BadMember{"a member over 64 MB unpacked is a read fault", OverSizeZip, "BIG.BIN", "error 30"},
+        BadMember{"a member over 1000 times its packed size is a read fault", HighRatioTarBz2, "BOMB.BIN", "error 30"},
+        BadMember{"a blank picture packs tightly and still opens", BlankPicture, "BLANK.ANS",
+                  std::string(100'000, ' ')},
+        BadMember{"an encrypted member is access denied", Encrypted, "SECRET.ANS", "error 5"},
+        BadMember{"a damaged archive still lists what comes before the damage", Truncated, "FIRST.ANS", "first"},
+        BadMember{"a damaged member is a read fault", Truncated, "SECOND.ANS", "error 30"},
+        BadMember{"where members share one packed stream, the listing ends at one over 64 MB", BigInOneStream,
+                  "AFTER.ANS", "not listed"},
+        BadMember{"and that member itself is a read fault", BigInOneStream, "BIG.BIN", "error 30"}));
+
+TEST(HostileArchive, ANonArchiveCannotBeEntered) {
+  TempTree tree;
+  tree.File("junk.zip", "this is no archive at all");
+  DosOver d(SetupFor(tree.Root()));
+  EXPECT_EQ(d.dos.ChangeDirectory("JUNK.ZIP"), dos::kReadFault);
+  EXPECT_EQ(d.dos.GetCurrentDirectory().value, "C:\\");
+  dos::SearchRecord r;
+  EXPECT_EQ(d.dos.FindFirst("JUNK.ZIP\\*.*", 0, r), dos::kReadFault);
+}
+
+TEST(ArchiveFormats, EachKindOpensAsAFolder) {
+  TempTree tree;
+  const std::vector<Member> members{{"SUB/PIC.ANS", "picture"}};
+  tree.File("a.zip", MakeArchive(members));
+  tree.File("b.tgz", MakeArchive(members, test_support::kTarGz));
+  tree.File("c.tar.bz2", MakeArchive(members, test_support::kTarBz2));
+  tree.File("d.7z", MakeArchive(members, test_support::k7z));
+  tree.File("e.tar", MakeArchive(members, test_support::ArchiveKind{ARCHIVE_FORMAT_TAR_USTAR}));
+  DosOver d(SetupFor(tree.Root()));
+  for (const auto& [name, attributes] : Search(d.dos, "*.*")) {
+    EXPECT_EQ(attributes, kFolder) << name;
+    EXPECT_EQ(ReadAll(d.dos, name + "\\SUB\\PIC.ANS"), "picture") << name;
+  }
+  EXPECT_EQ(Search(d.dos, "*.*").size(), 5u);
+}
+
+TEST(ArchiveNames, KindsByTheirEndings) {
+  for (const char* archive : {"X.ZIP", "x.lzh", "X.LHA", "X.RAR", "x.7z", "X.TAR", "X.TGZ", "x.tar.gz", "x.tbz",
+                              "x.tar.bz2", "x.txz", "x.tar.xz"}) {
+    EXPECT_TRUE(dos::IsArchiveName(archive)) << archive;
+  }
+  for (const char* other : {".zip", "X.ANS", "X.GZ", "ZIP", "X.ZIPX", "X.ARJ"}) {
+    EXPECT_FALSE(dos::IsArchiveName(other)) << other;
+  }
+}
+
+TEST(ArchiveNames, MemberPathsStayInside) {
+  using Path = std::optional<std::vector<std::string>>;
+  struct Case {
+    const char* name;
+    Path expected;
+  };
+  for (const Case& c : {
+           Case{"ART/ONE.ANS", Path({"ART", "ONE.ANS"})},
+           Case{"ART\\ONE.ANS", Path({"ART", "ONE.ANS"})},
+           Case{"ART/", Path({"ART"})},
+           Case{"./a//b", Path({"a", "b"})},
+           Case{"/etc/passwd", Path({"etc", "passwd"})},
+           Case{"C:\\DOS\\X.COM", Path({"DOS", "X.COM"})},
+           Case{"c:x.ans", Path({"x.ans"})},
+           Case{"../../x.ans", Path({"x.ans"})},
+           Case{"a/../b/x.ans", Path({"x.ans"})},
+           Case{"a/..", std::nullopt},
+           Case{"..", std::nullopt},
+           Case{"/", std::nullopt},
+           Case{"C:", std::nullopt},
+           Case{"", std::nullopt},
+       }) {
+    EXPECT_EQ(dos::SafeMemberPath(c.name), c.expected) << c.name;
+  }
+}
+
+class ArchivePrograms : public ::testing::Test {
+ protected:
+  ArchivePrograms() {
+    tree.File("pack.zip", MakeArchive({{"RUN.BAT", "type DATA.TXT\r\n"}, {"data.txt", "neighbour\n"}}));
+    tree.File("shell.sh", "#!/bin/sh\npwd > \"$OUT\"\n");
+    chmod(tree.Path("shell.sh").c_str(), 0755);
+    // A DOSBox that shows what its drive C: holds: the neighbour's text, then the folder.
+    tree.File("dosbox",
+              "#!/bin/sh\nfor a in \"$@\"; do case \"$a\" in \"MOUNT C \"*) c=${a#MOUNT C };; esac; done\n"
+              "cat \"$c/DATA.TXT\" > \"$OUT\"\nreadlink -f \"$c\" >> \"$OUT\"\n");
+    chmod(tree.Path("dosbox").c_str(), 0755);
+    host = SetupFor(tree.Root());
+    host.shell = tree.Path("shell.sh");
+    host.dosbox = tree.Path("dosbox");
+  }
+  std::uint16_t Environment(dos::Dos& dos) {
+    std::vector<std::uint8_t> bytes = dos::BuildEnvironmentBlock({"OUT=" + tree.Path("out.txt")});
+    dos::Result<std::uint16_t> block = dos.Allocate(0x400);
+    std::copy(bytes.begin(), bytes.end(), dos.Block(block.value).begin());
+    return block.value;
+  }
+  TempTree tree;
+  dos::HostSetup host;
+};
+
+TEST_F(ArchivePrograms, RunFromAPrivateCopyThatIsRemovedAfterwards) {
+  DosOver d(host);
+  ASSERT_EQ(d.dos.ChangeDirectory("PACK.ZIP"), kOk);
+  EXPECT_EQ(d.dos.Exec(dos::kCommandInterpreter, "/c RUN.BAT", Environment(d.dos)), kOk);
+  const std::string out = tree.Read("out.txt");
+  ASSERT_EQ(out.substr(0, 10), "neighbour\n");
+  const std::string copy = out.substr(10, out.size() - 11);
+  EXPECT_NE(copy.find("vorla-run-"), std::string::npos) << copy;
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_EQ(d.dos.HostPath("RUN.BAT").error, dos::kFileNotFound);  // it has no host file of its own
+}
+
+TEST_F(ArchivePrograms, TheShellStartsInTheArchivesHostFolder) {
+  DosOver d(host);
+  ASSERT_EQ(d.dos.ChangeDirectory("PACK.ZIP"), kOk);
+  EXPECT_EQ(d.dos.Exec(dos::kCommandInterpreter, "", Environment(d.dos)), kOk);
+  EXPECT_EQ(tree.Read("out.txt"), tree.Root().string() + "\n");
+}
+
+}  // namespace
+}  // namespace dos_test
