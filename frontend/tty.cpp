@@ -60,7 +60,7 @@ TtyFrontend::TtyFrontend(int fd, const termios& original, TermOptions options)
     : fd_(fd), original_(original), encoder_(options) {}
 
 TtyFrontend::~TtyFrontend() {
-  if (!shut_down_) {
+  if (!shut_down_ && !in_background_) {
     if (entered_ && !suspended_) Write(LeaveSequence(encoder_.Options()));
     tcsetattr(fd_, TCSAFLUSH, &original_);
   }
@@ -113,6 +113,8 @@ void TtyFrontend::Write(const std::string& bytes) {
 
 void TtyFrontend::Present(pc::Machine& machine, bool force) {
   if (suspended_ || shut_down_ || hung_up_) return;
+  if (FollowJobControl(machine)) force = true;
+  if (in_background_) return;
   if (guard_.DrainResizes()) {
     ReadTerminalSize();
     force = true;
@@ -140,7 +142,7 @@ void TtyFrontend::Present(pc::Machine& machine, bool force) {
 void TtyFrontend::OnFrame(pc::Machine& machine) { Present(machine, false); }
 
 void TtyFrontend::ReadInput(pc::Machine& machine) {
-  if (suspended_ || shut_down_ || hung_up_) return;
+  if (TerminalAway()) return;
   char buffer[512];
   for (;;) {
     const ssize_t n = read(fd_, buffer, sizeof buffer);
@@ -197,7 +199,7 @@ pc::Nanos TtyFrontend::WakeTime(pc::Machine& machine, pc::Nanos deadline, bool b
 }
 
 void TtyFrontend::WaitForKey(pc::Machine& machine, pc::Nanos deadline, bool blocking) {
-  if (suspended_ || shut_down_ || hung_up_) {
+  if (TerminalAway()) {
     machine.GetClock().SleepUntil(deadline);
     return;
   }
@@ -231,12 +233,43 @@ void TtyFrontend::TakeForeground() {
   sigaction(SIGTTOU, &previous, nullptr);
 }
 
-void TtyFrontend::Suspend(pc::Machine&) {
-  if (suspended_ || shut_down_) return;
+void TtyFrontend::GiveTerminalBack() {
   if (entered_) Write(LeaveSequence(encoder_.Options()));
   entered_ = false;
   guard_.SetLeave({});
   tcsetattr(fd_, TCSADRAIN, &original_);
+  guard_.SetTerminalOurs(false);
+}
+
+bool TtyFrontend::FollowJobControl(pc::Machine& machine) {
+  bool continued = guard_.TakeContinued();
+  if (guard_.TakeStopRequest()) {
+    // As on exit, so the shell gets its screen and its modes while we are stopped.
+    GiveTerminalBack();
+    guard_.StopHere();
+    guard_.TakeContinued();  // that continuation is this one
+    continued = true;
+    // kill sends SIGCONT after SIGTERM to a stopped job: end without drawing again.
+    if (machine.StopRequested()) return false;
+  }
+  return continued && TakeTerminalAgain();
+}
+
+bool TtyFrontend::TakeTerminalAgain() {
+  // Continued with `bg`: the shell keeps the terminal until `fg` continues us again.
+  in_background_ = tcgetpgrp(fd_) != getpgrp();
+  if (in_background_) return false;
+  // The shell used the terminal meanwhile (or stopped us uncatchably and changed its
+  // modes): raw again, and the whole picture.
+  SetRawMode();
+  guard_.SetTerminalOurs(true);
+  ReadTerminalSize();
+  return true;
+}
+
+void TtyFrontend::Suspend(pc::Machine&) {
+  if (suspended_ || shut_down_) return;
+  GiveTerminalBack();
   suspended_ = true;
 }
 
@@ -250,6 +283,7 @@ void TtyFrontend::Resume(pc::Machine& machine) {
     guard_.SetOriginal(original_);
   }
   SetRawMode();
+  guard_.SetTerminalOurs(true);
   tcflush(fd_, TCIFLUSH);  // keys typed for the child are not ours
   input_.clear();
   ReadTerminalSize();
@@ -260,7 +294,9 @@ void TtyFrontend::Resume(pc::Machine& machine) {
 void TtyFrontend::Shutdown(pc::Machine& machine) {
   if (shut_down_) return;
   shut_down_ = true;
-  if (!suspended_) {
+  // In the background the terminal was given back at the stop; touching its modes now
+  // would stop us again (SIGTTOU).
+  if (!suspended_ && !in_background_) {
     if (entered_) {
       Write(LeaveSequence(encoder_.Options()));
       // The normal screen gets what the program left above its cursor, as on a PC.

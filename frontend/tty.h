@@ -42,6 +42,16 @@ class TtyFrontend final : public pc::Frontend {
   pc::Nanos WakeTime(pc::Machine& machine, pc::Nanos deadline, bool blocking) const;
   void Write(const std::string& bytes);
   void TakeForeground();
+  // Leaves the alternate screen and restores the modes found at start (for a child
+  // program, or a job stop).
+  void GiveTerminalBack();
+  // SIGTSTP and SIGCONT, taken between frames: stops with the terminal given back, and
+  // takes it again once continued in the foreground. True when the whole picture must
+  // be sent again.
+  bool FollowJobControl(pc::Machine& machine);
+  bool TakeTerminalAgain();
+  // Nothing is read or drawn: a child program or the shell has the terminal, or it is gone.
+  bool TerminalAway() const { return suspended_ || shut_down_ || hung_up_ || in_background_; }
 
   int fd_;
   termios original_;
@@ -55,6 +65,7 @@ class TtyFrontend final : public pc::Frontend {
   bool suspended_ = false;     // a child program has the terminal
   bool shut_down_ = false;
   bool hung_up_ = false;       // the terminal went away
+  bool in_background_ = false; // continued by `bg`: the shell has the terminal
   std::string out_;
 };
 
