@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "frontend/stop_advice.h"
 #include "pc/runtime_stop.h"
 
 namespace frontend {
@@ -213,12 +214,14 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const ProgramMain
   int code = 0;
   int signal = 0;
   std::string report;
+  std::string_view advice;
   ProgramContext context{machine, options, rest};
   try {
     code = main(context);
   } catch (const pc::RuntimeStop& stop) {
     report = pc::RuntimeErrorReport(stop);
     code = stop.code & 0xFF;
+    advice = StopAdvice(code);
   } catch (const pc::ProgramExit& exit) {
     code = exit.code;
     signal = exit.signal;
@@ -236,6 +239,8 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const ProgramMain
     std::cout << report << std::endl;
   }
   std::cout.flush();
+  // The report is what a PC prints; the words about what to do go beside it, on stderr.
+  if (!advice.empty()) std::cerr << name << ": " << advice << "\n";
   if (signal != 0) {
     std::signal(signal, SIG_DFL);
     std::raise(signal);

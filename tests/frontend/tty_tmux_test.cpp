@@ -298,7 +298,8 @@ TEST_F(TtyInTmux, EveryWayOutRestoresTheTerminal) {
   };
   const WayOut ways[] = {
       {"Escape", [](TmuxPane& p) { p.SendKeys("Escape"); }, "EXIT=0", ""},
-      {"run-time error stop", [](TmuxPane& p) { p.SendKeys("C-e"); }, "EXIT=5", "Runtime error 005 at TestProgram"},
+      {"run-time error stop", [](TmuxPane& p) { p.SendKeys("C-e"); }, "EXIT=5",
+       "Runtime error 005 at TestProgram\nvorla_testprog: not allowed"},
       {"SIGINT", [](TmuxPane& p) { SendSignal(p, SIGINT); }, "EXIT=130", ""},
       {"SIGTERM", [](TmuxPane& p) { SendSignal(p, SIGTERM); }, "EXIT=143", ""},
       {"SIGHUP (the terminal closing)", [](TmuxPane& p) { SendSignal(p, SIGHUP); }, "EXIT=129", ""},
