@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "frontend/launcher.h"
+#include "frontend/term_info.h"
 #include "frontend/term_keys.h"
 
 namespace frontend {
@@ -44,7 +45,7 @@ std::unique_ptr<TtyFrontend> TtyFrontend::Open(const pc::PlatformOptions& option
   }
   const char* term = std::getenv("TERM");
   TermOptions term_options;
-  term_options.colors = ChooseColorMode(options.colors, std::getenv("COLORTERM"), term);
+  term_options.colors = ChooseColorMode(options.colors, std::getenv("COLORTERM"), term, ReadTermInfoColours(term));
   term_options.linux_console = term && std::string_view(term).starts_with("linux");
   std::unique_ptr<TtyFrontend> tty(new TtyFrontend(fd, original, term_options));
   if (!tty->guard_.Arm(fd, original)) {

@@ -39,30 +39,44 @@ void FillDistinctRows(pc::Machine& machine) {
   }
 }
 
-TEST(TermColour, ChoosesFromTheOptionThenTheEnvironment) {
+TEST(TermColour, ChoosesFromTheOptionThenTheTerminalsDescription) {
+  const TermInfoColours none{};                     // no terminfo entry
+  const TermInfoColours eight{true, 8, false};      // xterm, linux
+  const TermInfoColours palette{true, 256, false};  // xterm-256color, tmux-256color
+  const TermInfoColours rgb{true, 256, true};       // an entry with RGB or Tc
   struct Case {
     const char* option;
     const char* colorterm;
     const char* term;
+    TermInfoColours terminfo;
     ColorMode mode;
   };
   const Case cases[] = {
-      {"24bit", nullptr, "linux", ColorMode::TrueColor},
-      {"256", "truecolor", nullptr, ColorMode::Palette256},
-      {"16", "truecolor", "xterm-256color", ColorMode::Ansi16},
-      {"auto", "truecolor", "xterm-256color", ColorMode::TrueColor},
-      {"auto", "24bit", "xterm", ColorMode::TrueColor},
-      {"auto", nullptr, "xterm-kitty", ColorMode::TrueColor},
-      {"auto", nullptr, "xterm-direct", ColorMode::TrueColor},
-      {"auto", nullptr, "tmux-256color", ColorMode::Palette256},
-      {"auto", nullptr, "xterm", ColorMode::Palette256},
-      {"auto", nullptr, "linux", ColorMode::Ansi16},
-      {"auto", nullptr, "vt100", ColorMode::Ansi16},
-      {"auto", nullptr, nullptr, ColorMode::Ansi16},
+      // The option wins over everything.
+      {"24bit", nullptr, "linux", eight, ColorMode::TrueColor},
+      {"256", "truecolor", nullptr, rgb, ColorMode::Palette256},
+      {"16", "truecolor", "xterm-256color", rgb, ColorMode::Ansi16},
+      // The description's RGB or Tc; COLORTERM; names that promise 24-bit whatever the entry says.
+      {"auto", nullptr, "tmux-256color", rgb, ColorMode::TrueColor},
+      {"auto", "truecolor", "xterm-256color", palette, ColorMode::TrueColor},
+      {"auto", "24bit", "xterm", eight, ColorMode::TrueColor},
+      {"auto", nullptr, "xterm-kitty", palette, ColorMode::TrueColor},
+      {"auto", nullptr, "xterm-direct", none, ColorMode::TrueColor},
+      // Otherwise the description's number of colours, before any guess from the name.
+      {"auto", nullptr, "xterm", eight, ColorMode::Ansi16},
+      {"auto", nullptr, "tmux-256color", palette, ColorMode::Palette256},
+      {"auto", nullptr, "vt100", TermInfoColours{true, 0, false}, ColorMode::Ansi16},
+      {"auto", nullptr, "linux", palette, ColorMode::Palette256},
+      // No entry: the name.
+      {"auto", nullptr, "xterm", none, ColorMode::Palette256},
+      {"auto", nullptr, "linux", none, ColorMode::Ansi16},
+      {"auto", nullptr, "vt100", none, ColorMode::Ansi16},
+      {"auto", nullptr, nullptr, none, ColorMode::Ansi16},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ChooseColorMode(c.option, c.colorterm, c.term), c.mode)
-        << c.option << " " << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-");
+    EXPECT_EQ(ChooseColorMode(c.option, c.colorterm, c.term, c.terminfo), c.mode)
+        << c.option << " " << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-") << " colors "
+        << c.terminfo.colors;
   }
 }
 

@@ -104,7 +104,8 @@ class TmuxPane {
   // the program runs as a foreground job, and when it stops the script says STOPPED and
   // waits for Continue() before it brings the job back with fg. (The trap keeps it alive
   // when the job dies of SIGINT, which a shell would take as its own Ctrl-C.)
-  void Start(const std::string& program_args, int columns = 80, int rows = 25) {
+  // `environment` goes before the program ("TERM=xterm").
+  void Start(const std::string& program_args, int columns = 80, int rows = 25, const std::string& environment = "") {
     const fs::path script = dir_ / "run.sh";
     mkfifo((dir_ / "continue").c_str(), 0600);
     std::ofstream(script) << "#!/bin/sh\n"
@@ -113,7 +114,7 @@ class TmuxPane {
                           << "ulimit -c 0\n"
                           << "stty -g > '" << (dir_ / "modes").string() << "'\n"
                           << "echo 'line before start'\n"
-                          << "'" << VORLA_TESTPROG << "' " << program_args << " &\n"
+                          << environment << " '" << VORLA_TESTPROG << "' " << program_args << " &\n"
                           << "echo $! > '" << (dir_ / "pid").string() << "'\n"
                           << "fg %1 > /dev/null\n"
                           << "status=$?\n"
@@ -249,6 +250,33 @@ TEST_F(TtyInTmux, ColouredCellsArriveInTwentyFourBitColour) {
   EXPECT_EQ(cells[12].text, "░");
   pane.SendKeys("Escape");
   ExpectRestored(pane);
+}
+
+// Without --colors the terminal's terminfo entry decides: plain xterm has 8 colours and
+// gets the 16-colour form, xterm-256color the palette.
+TEST_F(TtyInTmux, ColoursFollowTheTerminalsDescription) {
+  struct Case {
+    const char* term;
+    const char* fg;  // bright yellow on blue
+    const char* bg;
+  };
+  for (const Case& c : {Case{"xterm", "93", "44"}, Case{"xterm-256color", "38;5;227", "48;5;19"}}) {
+    SCOPED_TRACE(c.term);
+    if (RunCommand(std::string("infocmp ") + c.term + " >/dev/null 2>&1 && echo yes").empty()) {
+      GTEST_SKIP() << "no terminfo entry for " << c.term;
+    }
+    TmuxPane pane;
+    pane.Start("", 80, 25, std::string("COLORTERM= TERM=") + c.term);
+    ASSERT_TRUE(pane.WaitForText("VORLA TEST")) << pane.Capture();
+    std::string first_row = pane.Capture(true);
+    first_row = first_row.substr(0, first_row.find('\n'));
+    const std::vector<PaneCell> cells = ParsePaneLine(first_row);
+    ASSERT_FALSE(cells.empty()) << first_row;
+    EXPECT_EQ(cells[0].fg, c.fg) << first_row;
+    EXPECT_EQ(cells[0].bg, c.bg) << first_row;
+    pane.SendKeys("Escape");
+    ExpectRestored(pane);
+  }
 }
 
 TEST_F(TtyInTmux, KeysArriveAsBiosPairs) {
