@@ -129,6 +129,8 @@ void TtyFrontend::Present(pc::Machine& machine, bool force) {
     encoder_.Invalidate();
     force = true;
   }
+  // Large enough again: the program reads them only after this call has drawn the picture.
+  ReleaseHeldKeys(machine);
   TermFrame frame = CaptureTermFrame(machine, encoder_.Options().colors, BlinkVisible(machine.FrameCount()));
   if (!force && have_shown_ && frame.SamePicture(shown_)) return;
   int queued = 0;
@@ -163,17 +165,35 @@ void TtyFrontend::ReadInput(pc::Machine& machine) {
 }
 
 void TtyFrontend::DecodeInput(pc::Machine& machine) {
+  ReleaseHeldKeys(machine);
+  // While the size notice shows, keys wait here: nothing may act on a screen nobody sees.
+  const bool hold = !encoder_.Fits();
   const bool quiet = machine.Now() - last_input_ >= kEscTimeout;
   std::size_t used = 0;
   pc::BiosKeyboard& keyboard = machine.Keyboard();
-  while (used < input_.size() && keyboard.Size() < pc::BiosKeyboard::kCapacity) {
+  while (used < input_.size() && (hold || (held_keys_.empty() && keyboard.Size() < pc::BiosKeyboard::kCapacity))) {
     const DecodedKey key = DecodeTerminalKey(std::string_view(input_).substr(used), quiet);
     if (key.kind == DecodedKey::Kind::NeedMore) break;
-    if (key.kind == DecodedKey::Kind::Key) keyboard.Push(key.key);
+    if (key.kind == DecodedKey::Kind::Key) {
+      if (!hold) {
+        keyboard.Push(key.key);
+      } else if (held_keys_.size() < kMostHeldKeys) {
+        held_keys_.push_back(key.key);  // beyond that they are lost, as a full PC buffer loses them
+      }
+    }
     used += key.length;
   }
   // Keys past a full BIOS buffer stay here until the program reads some.
   input_.erase(0, used);
+}
+
+void TtyFrontend::ReleaseHeldKeys(pc::Machine& machine) {
+  if (held_keys_.empty() || !encoder_.Fits()) return;
+  pc::BiosKeyboard& keyboard = machine.Keyboard();
+  while (!held_keys_.empty() && keyboard.Size() < pc::BiosKeyboard::kCapacity) {
+    keyboard.Push(held_keys_.front());
+    held_keys_.pop_front();
+  }
 }
 
 void TtyFrontend::OnKeyLook(pc::Machine& machine) {

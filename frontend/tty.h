@@ -4,6 +4,7 @@
 #pragma once
 #include <termios.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,8 @@ namespace frontend {
 
 // A lone Esc is the Esc key once this long has passed with no byte after it.
 inline constexpr pc::Nanos kEscTimeout = 50 * pc::kNanosPerMilli;
+// Keys kept while the terminal is too small for the screen; more are dropped.
+inline constexpr std::size_t kMostHeldKeys = 64;
 
 class TtyFrontend final : public pc::Frontend {
  public:
@@ -39,6 +42,8 @@ class TtyFrontend final : public pc::Frontend {
   void Present(pc::Machine& machine, bool force);
   void ReadInput(pc::Machine& machine);
   void DecodeInput(pc::Machine& machine);
+  // Keys typed while the terminal was too small, into the BIOS buffer once it is not.
+  void ReleaseHeldKeys(pc::Machine& machine);
   pc::Nanos WakeTime(pc::Machine& machine, pc::Nanos deadline, bool blocking) const;
   void Write(const std::string& bytes);
   void TakeForeground();
@@ -58,6 +63,7 @@ class TtyFrontend final : public pc::Frontend {
   TermEncoder encoder_;
   TtyRestoreGuard guard_;
   std::string input_;          // bytes read but not yet decoded into keys
+  std::deque<pc::KeyPair> held_keys_;  // typed while the terminal was too small
   pc::Nanos last_input_ = 0;   // machine time of the newest byte
   TermFrame shown_;
   bool have_shown_ = false;
