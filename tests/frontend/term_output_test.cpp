@@ -147,14 +147,21 @@ TEST(TermOutput, EnterAndLeaveSequences) {
   // kitty's key protocol lives on the alternate screen: pushed after entering it, popped before leaving.
   EXPECT_LT(enter.find("\x1b[?1049h"), enter.find("\x1b[>1u"));
   EXPECT_LT(leave.find("\x1b[<u"), leave.find("\x1b[?1049l"));
-  for (std::string_view mode : {"\x1b[?7l", "\x1b[?25l", "\x1b[?1036h"}) EXPECT_NE(enter.find(mode), std::string::npos);
-  for (std::string_view mode : {"\x1b[?7h", "\x1b[?25h", "\x1b[0 q"}) EXPECT_NE(leave.find(mode), std::string::npos);
+  for (std::string_view mode : {"\x1b[?7l", "\x1b[?25l", "\x1b[?1036h", "\x1b[?1007h"}) {
+    EXPECT_NE(enter.find(mode), std::string::npos) << mode.substr(1);
+  }
+  for (std::string_view mode : {"\x1b[?7h", "\x1b[?25h", "\x1b[0 q", "\x1b[?1007l"}) {
+    EXPECT_NE(leave.find(mode), std::string::npos) << mode.substr(1);
+  }
+  // Alternate scrolling is switched off before what the terminal saved is put back.
+  EXPECT_LT(leave.find("\x1b[?1007l"), leave.find("\x1b[?1007r"));
   // The Linux console gets neither the kitty protocol nor DEC mode saving, and its own cursor shape reset.
   TermOptions console;
   console.linux_console = true;
   for (const std::string& s : {EnterSequence(console), LeaveSequence(console)}) {
     EXPECT_EQ(s.find("u"), std::string::npos) << s;
     EXPECT_EQ(s.find("1036"), std::string::npos) << s;
+    EXPECT_EQ(s.find("1007"), std::string::npos) << s;
     EXPECT_EQ(s.find(" q"), std::string::npos) << s;
   }
   EXPECT_NE(LeaveSequence(console).find("\x1b[?0c"), std::string::npos);
