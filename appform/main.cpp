@@ -18,6 +18,8 @@ int Vorlapp(frontend::ProgramContext& context) {
   music::KitStartUp(context.args, std::cout);
   // Made here so that it is gone before the launcher unhooks the tick.
   music::MusicKit kit(machine, music::AudioSetupFromOption(context.options.audio));
+  // Said now, before the first frame, so that it stays on the normal screen.
+  music::SayAudioNotice(kit, "vorlapp", std::cerr);
   dos::Dos dos(machine, context.options);
 
   appform::FormState state;

@@ -15,7 +15,7 @@
 
 namespace {
 
-int Vorlascope(frontend::ProgramContext& context, std::string& audio_error) {
+int Vorlascope(frontend::ProgramContext& context) {
   pc::Machine& machine = context.machine;
   // Module start-ups, in order: console, printer, screen kit (nothing to do), ANSI
   // interpreter, music kit, songs (nothing to do).
@@ -28,7 +28,8 @@ int Vorlascope(frontend::ProgramContext& context, std::string& audio_error) {
   ansi::AnsiInterpreter ansi(con);
   music::KitStartUp(context.args, std::cout);
   music::MusicKit kit(machine, music::AudioSetupFromOption(context.options.audio));
-  audio_error = kit.AudioError();  // said once the display is back, however the run ends
+  // Said now, before the first frame, so that it stays on the normal screen.
+  music::SayAudioNotice(kit, "vorlascope", std::cerr);
 
   viewer::Viewer state(con, dos, ansi);
   state.Printer = printer;
@@ -40,11 +41,6 @@ int Vorlascope(frontend::ProgramContext& context, std::string& audio_error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string audio_error;
   const frontend::ProgramInfo info{"vorlascope", "1.0", "Shows ANSI art with smooth scrolling.", "[FILE | MASK]"};
-  const int code = frontend::RunProgram(argc, argv, info, [&audio_error](frontend::ProgramContext& context) {
-    return Vorlascope(context, audio_error);
-  });
-  if (!audio_error.empty()) std::cerr << "vorlascope: no sound: " << audio_error << "\n";
-  return code;
+  return frontend::RunProgram(argc, argv, info, Vorlascope);
 }
