@@ -177,8 +177,9 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const ProgramMain
   }
   for (const std::string& arg : rest) {
     if (arg == "--help") {
-      std::cout << "Usage: " << name << " [OPTION]... " << info.usage << "\n" << info.summary << "\n\n"
-                << PlatformOptionsHelp();
+      std::cout << "Usage: " << name << " [OPTION]... " << info.usage << "\n" << info.summary << "\n\n";
+      if (!info.keys.empty()) std::cout << info.keys << "\n";
+      std::cout << PlatformOptionsHelp();
       return 0;
     }
     if (arg == "--version") {

@@ -3,6 +3,7 @@
 // otherwise the browser runs until the user quits.
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "ansi/ansi_interpreter.h"
 #include "console/console.h"
@@ -40,7 +41,34 @@ int Vorlascope(frontend::ProgramContext& context) {
 
 }  // namespace
 
+// For --help; the manual page (docs/man/vorlascope.1) says the same at length.
+constexpr std::string_view kKeys =
+    "With one FILE, shows it and ends; with a FOLDER, a MASK such as '*.ans', or nothing,\n"
+    "opens the browser on it.\n"
+    "\n"
+    "Keys in the browser:\n"
+    "  Up, Down            move the highlight by one      PgUp, PgDn  by seven\n"
+    "  Home, End           the first, the last entry\n"
+    "  Enter               show the file, enter the folder or drive, run a .COM .EXE .BAT\n"
+    "  Del                 erase the highlighted file at once, without asking\n"
+    "  P                   print the highlighted file to LPT1 (see --printer)\n"
+    "  S                   the DOS shell; type 'exit' to come back\n"
+    "  F1                  the help page (any key returns)\n"
+    "  F2                  music off, on                  F3  iCE colour off, on\n"
+    "  F4                  the equalizer screen           F5  the song menu\n"
+    "  Esc                 quit\n"
+    "Keys while a picture is shown:\n"
+    "  Down, Up            push it 3 scan lines a frame   PgDn, PgUp  push harder\n"
+    "  Home, End           the top, the bottom            Space       stop\n"
+    "  Esc, Enter          back to the browser (with a FILE argument: the end)\n"
+    "  any key during the first glide stops it there; the mouse wheel gives Down and Up\n"
+    "  (here and in the browser)\n"
+    "Leaving: Esc in the browser. Ctrl-C, Ctrl-Z and Ctrl-\\ are keys for the program;\n"
+    "from outside, SIGINT or SIGTERM end it (exit 130, 143) and SIGTSTP stops it.\n"
+    "The manual page: man vorlascope\n";
+
 int main(int argc, char** argv) {
-  const frontend::ProgramInfo info{"vorlascope", "1.0", "Shows ANSI art with smooth scrolling.", "[FILE | MASK]"};
+  const frontend::ProgramInfo info{"vorlascope", "1.0", "Shows ANSI art with smooth scrolling.",
+                                   "[FILE | FOLDER | MASK]", kKeys};
   return frontend::RunProgram(argc, argv, info, Vorlascope);
 }
