@@ -265,6 +265,8 @@ void TtyFrontend::GiveTerminalBack() {
 bool TtyFrontend::FollowJobControl(pc::Machine& machine) {
   bool continued = guard_.TakeContinued();
   if (guard_.TakeStopRequest()) {
+    // Keys typed ahead are ours, not the shell's that reads the terminal next.
+    ReadInput(machine);
     // As on exit, so the shell gets its screen and its modes while we are stopped.
     GiveTerminalBack();
     guard_.StopHere();
