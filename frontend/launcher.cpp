@@ -10,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "frontend/stop_advice.h"
 #include "pc/runtime_stop.h"
 
 namespace frontend {
@@ -28,7 +29,7 @@ void InstallStopSignals() {
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a sleep or poll returns so the stop is seen at once
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -210,8 +211,9 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const ProgramMain
   }
   for (const std::string& arg : rest) {
     if (arg == "--help") {
-      std::cout << "Usage: " << name << " [OPTION]... " << info.usage << "\n" << info.summary << "\n\n"
-                << PlatformOptionsHelp();
+      std::cout << "Usage: " << name << " [OPTION]... " << info.usage << "\n" << info.summary << "\n\n";
+      if (!info.keys.empty()) std::cout << info.keys << "\n";
+      std::cout << PlatformOptionsHelp();
       return 0;
     }
     if (arg == "--version") {
@@ -247,12 +249,14 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const ProgramMain
   int code = 0;
   int signal = 0;
   std::string report;
+  std::string_view advice;
   ProgramContext context{machine, options, rest};
   try {
     code = main(context);
   } catch (const pc::RuntimeStop& stop) {
     report = pc::RuntimeErrorReport(stop);
     code = stop.code & 0xFF;
+    advice = StopAdvice(code);
   } catch (const pc::ProgramExit& exit) {
     code = exit.code;
     signal = exit.signal;
@@ -270,6 +274,8 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const ProgramMain
     std::cout << report << std::endl;
   }
   std::cout.flush();
+  // The report is what a PC prints; the words about what to do go beside it, on stderr.
+  if (!advice.empty()) std::cerr << name << ": " << advice << "\n";
   if (signal != 0) {
     std::signal(signal, SIG_DFL);
     std::raise(signal);

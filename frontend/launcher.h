@@ -19,6 +19,7 @@ struct ProgramInfo {
   std::string_view version;  // "1.0"
   std::string_view summary;  // one line for --help
   std::string_view usage;    // the program's own arguments, for --help
+  std::string_view keys = {};  // the program's own keys and how to leave, for --help
 };
 
 struct ProgramContext {

@@ -24,14 +24,17 @@ bool Contains(std::string_view text, std::string_view part) { return text.find(p
 
 }  // namespace
 
-ColorMode ChooseColorMode(std::string_view option, const char* colorterm, const char* term) {
+ColorMode ChooseColorMode(std::string_view option, const char* colorterm, const char* term,
+                          const TermInfoColours& terminfo) {
   if (option == "24bit") return ColorMode::TrueColor;
   if (option == "256") return ColorMode::Palette256;
   if (option == "16") return ColorMode::Ansi16;
   const std::string_view ct = colorterm ? colorterm : "";
   const std::string_view t = term ? term : "";
+  if (terminfo.direct) return ColorMode::TrueColor;
   if (ct == "truecolor" || ct == "24bit") return ColorMode::TrueColor;
   if (t.ends_with("-direct") || Contains(t, "kitty")) return ColorMode::TrueColor;
+  if (terminfo.found) return terminfo.colors >= 256 ? ColorMode::Palette256 : ColorMode::Ansi16;
   if (t.empty() || t == "linux" || t.starts_with("linux-") || t == "dumb" || t.starts_with("vt") ||
       t == "ansi" || t == "cons25")
     return ColorMode::Ansi16;

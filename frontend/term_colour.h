@@ -4,17 +4,21 @@
 #include <cstdint>
 #include <string_view>
 
+#include "frontend/term_info.h"
 #include "pc/dac.h"
 
 namespace frontend {
 
 enum class ColorMode { TrueColor, Palette256, Ansi16 };
 
-// --colors=24bit|256|16 as given; auto looks at the environment: COLORTERM truecolor or
-// 24bit, or a TERM ending in -direct or naming kitty, gives 24-bit; TERM linux (the
-// console) or a plain vt/ansi/dumb type gives 16; anything else 256 (tmux, screen and
-// xterm all have them). Null environment values count as unset.
-ColorMode ChooseColorMode(std::string_view option, const char* colorterm, const char* term);
+// --colors=24bit|256|16 as given. auto asks the terminal's description first, then the
+// environment: 24-bit when terminfo says RGB or Tc, COLORTERM is truecolor or 24bit, or
+// TERM ends in -direct or names kitty (terminals known to have it whatever their entry
+// says); otherwise terminfo's colours decide: 256 or more give 256, fewer 16. Without an
+// entry the name decides: linux (the console) or a plain vt/ansi/dumb type 16, anything
+// else 256. Null environment values count as unset.
+ColorMode ChooseColorMode(std::string_view option, const char* colorterm, const char* term,
+                          const TermInfoColours& terminfo);
 
 // Nearest entry of the 6x6x6 cube or the grey ramp (16-255); never 0-15, which belong
 // to the user's theme.

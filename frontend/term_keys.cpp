@@ -123,7 +123,24 @@ std::optional<Key> LetterKey(char c) {
   }
 }
 
+// A mouse report (only a terminal left in a mouse mode by another program sends them):
+// a wheel step is Up or Down, as alternate scrolling makes it; a click is nothing.
+// `button` is the report's button code, modifier bits included.
+DecodedKey MouseReport(std::uint32_t button, std::size_t length) {
+  constexpr std::uint32_t kModifiers = 4 | 8 | 16;  // Shift, Alt, Ctrl
+  switch (button & ~kModifiers) {
+    case 64: return KeyOf(Key::Up, length);
+    case 65: return KeyOf(Key::Down, length);
+    default: return IgnoredOf(length);
+  }
+}
+
 DecodedKey DecodeCsi(std::string_view in, bool final) {
+  // X10 mouse report: ESC [ M and three bytes, each 32 + a value.
+  if (in.size() >= 3 && in[2] == 'M') {
+    if (in.size() < 6) return final ? IgnoredOf(in.size()) : NeedMore();
+    return MouseReport(static_cast<std::uint8_t>(in[3]) - 32u, 6);
+  }
   // Linux console F1-F5: ESC [ [ A..E.
   if (in.size() >= 3 && in[2] == '[') {
     if (in.size() < 4) return final ? LoneEsc() : NeedMore();
@@ -162,6 +179,7 @@ DecodedKey DecodeCsi(std::string_view in, bool final) {
   const std::size_t length = i + 1;
   const char final_byte = in[i];
   const std::size_t param_count = digits || count > 0 ? count + 1 : 0;
+  if (marker == '<' && (final_byte == 'M' || final_byte == 'm')) return MouseReport(params[0], length);  // SGR mouse
   if (marker != 0) return IgnoredOf(length);  // replies and private forms, no keys
   if (final_byte == '~' || final_byte == '$' || final_byte == '^') {
     if (params[0] == 27 && param_count >= 3) return CodeWithModifiers(params[2], params[1], length);

@@ -52,10 +52,12 @@ std::uint64_t RowHash(Row row) {
 
 // The Linux console takes neither the kitty keyboard protocol nor the saving of DEC
 // modes (it would read CSI ? 1036 s/r as save cursor and scroll region); Alt sends Esc
-// there anyway.
+// there anyway, and its wheel is the console's own. Elsewhere alternate scrolling (1007)
+// turns wheel steps on the alternate screen into Up and Down keys while the mouse stays
+// the terminal's, for selecting text.
 std::string EnterSequence(const TermOptions& options) {
   std::string s = "\x1b[?1049h";
-  if (!options.linux_console) s += "\x1b[?1036s\x1b[?1036h";
+  if (!options.linux_console) s += "\x1b[?1036s\x1b[?1036h\x1b[?1007s\x1b[?1007h";
   s += "\x1b[?7l\x1b[?25l";
   if (!options.linux_console) s += "\x1b[>1u";  // kitty: pushed on the alternate screen's stack
   s += "\x1b[0m\x1b[2J";
@@ -68,7 +70,8 @@ std::string LeaveSequence(const TermOptions& options) {
   s += "\x1b[0m\x1b[r";
   s += options.linux_console ? "\x1b[?0c" : "\x1b[0 q";
   s += "\x1b[?7h\x1b[?25h";
-  if (!options.linux_console) s += "\x1b[?1036r";
+  // Off, then what it was where the terminal saved it (some have it on by default).
+  if (!options.linux_console) s += "\x1b[?1036r\x1b[?1007l\x1b[?1007r";
   s += "\x1b[?1049l";
   return s;
 }

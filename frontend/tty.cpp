@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "frontend/launcher.h"
+#include "frontend/term_info.h"
 #include "frontend/term_keys.h"
 
 namespace frontend {
@@ -44,7 +45,7 @@ std::unique_ptr<TtyFrontend> TtyFrontend::Open(const pc::PlatformOptions& option
   }
   const char* term = std::getenv("TERM");
   TermOptions term_options;
-  term_options.colors = ChooseColorMode(options.colors, std::getenv("COLORTERM"), term);
+  term_options.colors = ChooseColorMode(options.colors, std::getenv("COLORTERM"), term, ReadTermInfoColours(term));
   term_options.linux_console = term && std::string_view(term).starts_with("linux");
   std::unique_ptr<TtyFrontend> tty(new TtyFrontend(fd, original, term_options));
   if (!tty->guard_.Arm(fd, original)) {
@@ -60,7 +61,7 @@ TtyFrontend::TtyFrontend(int fd, const termios& original, TermOptions options)
     : fd_(fd), original_(original), encoder_(options) {}
 
 TtyFrontend::~TtyFrontend() {
-  if (!shut_down_) {
+  if (!shut_down_ && !in_background_) {
     if (entered_ && !suspended_) Write(LeaveSequence(encoder_.Options()));
     tcsetattr(fd_, TCSAFLUSH, &original_);
   }
@@ -113,6 +114,8 @@ void TtyFrontend::Write(const std::string& bytes) {
 
 void TtyFrontend::Present(pc::Machine& machine, bool force) {
   if (suspended_ || shut_down_ || hung_up_) return;
+  if (FollowJobControl(machine)) force = true;
+  if (in_background_) return;
   if (guard_.DrainResizes()) {
     ReadTerminalSize();
     force = true;
@@ -126,6 +129,8 @@ void TtyFrontend::Present(pc::Machine& machine, bool force) {
     encoder_.Invalidate();
     force = true;
   }
+  // Large enough again: the program reads them only after this call has drawn the picture.
+  ReleaseHeldKeys(machine);
   TermFrame frame = CaptureTermFrame(machine, encoder_.Options().colors, BlinkVisible(machine.FrameCount()));
   if (!force && have_shown_ && frame.SamePicture(shown_)) return;
   int queued = 0;
@@ -140,7 +145,7 @@ void TtyFrontend::Present(pc::Machine& machine, bool force) {
 void TtyFrontend::OnFrame(pc::Machine& machine) { Present(machine, false); }
 
 void TtyFrontend::ReadInput(pc::Machine& machine) {
-  if (suspended_ || shut_down_ || hung_up_) return;
+  if (TerminalAway()) return;
   char buffer[512];
   for (;;) {
     const ssize_t n = read(fd_, buffer, sizeof buffer);
@@ -160,18 +165,36 @@ void TtyFrontend::ReadInput(pc::Machine& machine) {
 }
 
 void TtyFrontend::DecodeInput(pc::Machine& machine) {
+  ReleaseHeldKeys(machine);
+  // While the size notice shows, keys wait here: nothing may act on a screen nobody sees.
+  const bool hold = !encoder_.Fits();
   const bool quiet = machine.Now() - last_input_ >= kEscTimeout;
   std::size_t used = 0;
   pc::BiosKeyboard& keyboard = machine.Keyboard();
-  while (used < input_.size()) {
+  while (used < input_.size() && (hold || held_keys_.empty())) {
     const DecodedKey key = DecodeTerminalKey(std::string_view(input_).substr(used), quiet);
     if (key.kind == DecodedKey::Kind::NeedMore) break;
-    // A full buffer drops the key, as the BIOS does: keys reach it as they are typed,
-    // so a program's keyboard flush drops what was typed before it.
-    if (key.kind == DecodedKey::Kind::Key) keyboard.Push(key.key);
+    if (key.kind == DecodedKey::Kind::Key) {
+      if (!hold) {
+        // A full buffer drops the key, as the BIOS does: keys reach it as they are typed,
+        // so a program's keyboard flush drops what was typed before it.
+        keyboard.Push(key.key);
+      } else if (held_keys_.size() < kMostHeldKeys) {
+        held_keys_.push_back(key.key);  // beyond that they are lost, as a full PC buffer loses them
+      }
+    }
     used += key.length;
   }
   input_.erase(0, used);
+}
+
+void TtyFrontend::ReleaseHeldKeys(pc::Machine& machine) {
+  if (held_keys_.empty() || !encoder_.Fits()) return;
+  pc::BiosKeyboard& keyboard = machine.Keyboard();
+  while (!held_keys_.empty() && keyboard.Size() < pc::BiosKeyboard::kCapacity) {
+    keyboard.Push(held_keys_.front());
+    held_keys_.pop_front();
+  }
 }
 
 void TtyFrontend::OnKeyLook(pc::Machine& machine) {
@@ -201,7 +224,7 @@ pc::Nanos TtyFrontend::WakeTime(pc::Machine& machine, pc::Nanos deadline, bool b
 
 void TtyFrontend::WaitForKey(pc::Machine& machine, pc::Nanos deadline, bool blocking) {
   pc::Clock& clock = machine.GetClock();
-  if (suspended_ || shut_down_ || hung_up_) {
+  if (TerminalAway()) {
     clock.SleepUntil(deadline);
     return;
   }
@@ -237,12 +260,45 @@ void TtyFrontend::TakeForeground() {
   sigaction(SIGTTOU, &previous, nullptr);
 }
 
-void TtyFrontend::Suspend(pc::Machine&) {
-  if (suspended_ || shut_down_) return;
+void TtyFrontend::GiveTerminalBack() {
   if (entered_) Write(LeaveSequence(encoder_.Options()));
   entered_ = false;
   guard_.SetLeave({});
   tcsetattr(fd_, TCSADRAIN, &original_);
+  guard_.SetTerminalOurs(false);
+}
+
+bool TtyFrontend::FollowJobControl(pc::Machine& machine) {
+  bool continued = guard_.TakeContinued();
+  if (guard_.TakeStopRequest()) {
+    // Keys typed ahead are ours, not the shell's that reads the terminal next.
+    ReadInput(machine);
+    // As on exit, so the shell gets its screen and its modes while we are stopped.
+    GiveTerminalBack();
+    guard_.StopHere();
+    guard_.TakeContinued();  // that continuation is this one
+    continued = true;
+    // kill sends SIGCONT after SIGTERM to a stopped job: end without drawing again.
+    if (machine.StopRequested()) return false;
+  }
+  return continued && TakeTerminalAgain();
+}
+
+bool TtyFrontend::TakeTerminalAgain() {
+  // Continued with `bg`: the shell keeps the terminal until `fg` continues us again.
+  in_background_ = tcgetpgrp(fd_) != getpgrp();
+  if (in_background_) return false;
+  // The shell used the terminal meanwhile (or stopped us uncatchably and changed its
+  // modes): raw again, and the whole picture.
+  SetRawMode();
+  guard_.SetTerminalOurs(true);
+  ReadTerminalSize();
+  return true;
+}
+
+void TtyFrontend::Suspend(pc::Machine&) {
+  if (suspended_ || shut_down_) return;
+  GiveTerminalBack();
   suspended_ = true;
 }
 
@@ -256,6 +312,7 @@ void TtyFrontend::Resume(pc::Machine& machine) {
     guard_.SetOriginal(original_);
   }
   SetRawMode();
+  guard_.SetTerminalOurs(true);
   tcflush(fd_, TCIFLUSH);  // keys typed for the child are not ours
   input_.clear();
   ReadTerminalSize();
@@ -266,7 +323,9 @@ void TtyFrontend::Resume(pc::Machine& machine) {
 void TtyFrontend::Shutdown(pc::Machine& machine) {
   if (shut_down_) return;
   shut_down_ = true;
-  if (!suspended_) {
+  // In the background the terminal was given back at the stop; touching its modes now
+  // would stop us again (SIGTTOU).
+  if (!suspended_ && !in_background_) {
     if (entered_) {
       Write(LeaveSequence(encoder_.Options()));
       // The normal screen gets what the program left above its cursor, as on a PC.

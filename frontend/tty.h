@@ -4,6 +4,7 @@
 #pragma once
 #include <termios.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,8 @@ namespace frontend {
 
 // A lone Esc is the Esc key once this long has passed with no byte after it.
 inline constexpr pc::Nanos kEscTimeout = 50 * pc::kNanosPerMilli;
+// Keys kept while the terminal is too small for the screen; more are dropped.
+inline constexpr std::size_t kMostHeldKeys = 64;
 
 class TtyFrontend final : public pc::Frontend {
  public:
@@ -40,15 +43,28 @@ class TtyFrontend final : public pc::Frontend {
   void Present(pc::Machine& machine, bool force);
   void ReadInput(pc::Machine& machine);
   void DecodeInput(pc::Machine& machine);
+  // Keys typed while the terminal was too small, into the BIOS buffer once it is not.
+  void ReleaseHeldKeys(pc::Machine& machine);
   pc::Nanos WakeTime(pc::Machine& machine, pc::Nanos deadline, bool blocking) const;
   void Write(const std::string& bytes);
   void TakeForeground();
+  // Leaves the alternate screen and restores the modes found at start (for a child
+  // program, or a job stop).
+  void GiveTerminalBack();
+  // SIGTSTP and SIGCONT, taken between frames: stops with the terminal given back, and
+  // takes it again once continued in the foreground. True when the whole picture must
+  // be sent again.
+  bool FollowJobControl(pc::Machine& machine);
+  bool TakeTerminalAgain();
+  // Nothing is read or drawn: a child program or the shell has the terminal, or it is gone.
+  bool TerminalAway() const { return suspended_ || shut_down_ || hung_up_ || in_background_; }
 
   int fd_;
   termios original_;
   TermEncoder encoder_;
   TtyRestoreGuard guard_;
   std::string input_;          // bytes read but not yet decoded into keys
+  std::deque<pc::KeyPair> held_keys_;  // typed while the terminal was too small
   pc::Nanos last_input_ = 0;   // machine time of the newest byte
   TermFrame shown_;
   bool have_shown_ = false;
@@ -56,6 +72,7 @@ class TtyFrontend final : public pc::Frontend {
   bool suspended_ = false;     // a child program has the terminal
   bool shut_down_ = false;
   bool hung_up_ = false;       // the terminal went away
+  bool in_background_ = false; // continued by `bg`: the shell has the terminal
   std::string out_;
 };
 

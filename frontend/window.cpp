@@ -131,6 +131,11 @@ void WindowFrontend::HandleEvent(pc::Machine& machine, const SDL_Event& event, b
         for (const pc::KeyPair key : BiosKeysForText(event.text.text)) PushKey(machine, key, key_added);
       }
       break;
+    case SDL_MOUSEWHEEL:
+      for (const pc::KeyPair key : BiosKeysForWheel(event.wheel.y, event.wheel.direction)) {
+        PushKey(machine, key, key_added);
+      }
+      break;
     default:
       break;
   }
@@ -245,6 +250,7 @@ void WindowFrontend::Resume(pc::Machine& machine) {
   // Keys typed while the child ran were meant for it.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  SDL_FlushEvent(SDL_MOUSEWHEEL);
   dirty_ = true;
   OnFrame(machine);
 }

@@ -1,10 +1,14 @@
 #include "frontend/window_keys.h"
 
+#include <algorithm>
+
 #include "frontend/keys.h"
 #include "pc/cp437.h"
 
 namespace frontend {
 namespace {
+
+constexpr Sint32 kMostWheelKeys = 3;  // for one wheel event
 
 // Alt and Ctrl as the programs mean them; AltGr (Mode) types characters instead.
 bool AltHeld(Uint16 mod) { return (mod & KMOD_ALT) && !(mod & (KMOD_CTRL | KMOD_MODE)); }
@@ -82,6 +86,13 @@ std::vector<pc::KeyPair> BiosKeysForText(std::string_view utf8) {
     if (code && *code >= 0x20) keys.push_back(CharKey(*code));
   }
   return keys;
+}
+
+std::vector<pc::KeyPair> BiosKeysForWheel(Sint32 y, Uint32 direction) {
+  if (direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;  // "natural" scrolling: SDL reports it mirrored
+  const Sint32 steps = std::min(y < 0 ? -y : y, kMostWheelKeys);
+  // Positive y is a turn away from the user: the picture moves up, as Up moves it.
+  return std::vector<pc::KeyPair>(static_cast<std::size_t>(steps), BiosKey(y > 0 ? Key::Up : Key::Down));
 }
 
 }  // namespace frontend

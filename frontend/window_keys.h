@@ -20,5 +20,9 @@ std::optional<pc::KeyPair> BiosKeyForSdl(SDL_Keycode key, Uint16 mod);
 bool TextBelongsToKeyPress(Uint16 mod);
 // Typed text (UTF-8) as the keys that type it; characters CP437 lacks are dropped.
 std::vector<pc::KeyPair> BiosKeysForText(std::string_view utf8);
+// A mouse wheel event (SDL_MouseWheelEvent's y and direction) as Up or Down keys, one a
+// step and a few at most, so that a flick does not fill the BIOS buffer. Sideways
+// scrolling gives nothing; so do clicks, which never reach this.
+std::vector<pc::KeyPair> BiosKeysForWheel(Sint32 y, Uint32 direction);
 
 }  // namespace frontend

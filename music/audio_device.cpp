@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <string_view>
+
 namespace music {
 namespace {
 
@@ -58,7 +60,9 @@ bool AudioDevice::Open(int rate, bool allow_device, Fill fill) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       subsystem_ = true;
       if (TryOpen(rate)) {
-        audible_ = true;
+        // SDL_AUDIODRIVER=dummy chooses the silent driver by name.
+        const char* driver = SDL_GetCurrentAudioDriver();
+        audible_ = driver == nullptr || std::string_view(driver) != "dummy";
         SDL_PauseAudioDevice(device_, 0);
         return true;
       }

@@ -42,6 +42,11 @@ AudioSetup AudioSetupFromOption(std::string_view audio) {
 
 std::string_view KitBanner() { return kBanner; }
 
+void SayAudioNotice(const MusicKit& kit, std::string_view program, std::ostream& out) {
+  const std::string notice = kit.AudioNotice();
+  if (!notice.empty()) out << program << ": " << notice << "\n" << std::flush;
+}
+
 void KitStartUp(const std::vector<std::string>& args, std::ostream& out) {
   if (!args.empty() && args.back() == "/#") out << "- " << kBanner << "\n" << std::flush;
 }
@@ -78,11 +83,17 @@ MusicKit::MusicKit(pc::Machine& machine, const AudioSetup& setup)
     if (device_.Open(setup_.rate, true, [this](std::int16_t* frames, int count) { FillAudio(frames, count); })) {
       machine_.SetTicksExternal(true);
     } else {
-      audio_error_ = "no sound output could be started; the music is silent";
+      audio_error_ = "no sound output could be started: the music is silent; --audio=wav:FILE records it";
       setup_.output = AudioSetup::Output::None;
     }
   }
   machine_.AttachOpl(port_chip_.get());
+}
+
+std::string MusicKit::AudioNotice() const {
+  if (!audio_error_.empty()) return audio_error_;
+  if (device_.IsOpen() && !device_.Audible()) return "no sound device: the music is silent; --audio=wav:FILE records it";
+  return {};
 }
 
 MusicKit::~MusicKit() {

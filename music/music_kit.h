@@ -43,6 +43,10 @@ struct AudioSetup {
 // From the --audio option: "device", "none" or "wav:FILE" (anything else: none).
 AudioSetup AudioSetupFromOption(std::string_view audio);
 
+class MusicKit;
+// Writes the kit's AudioNotice, if any, as "PROGRAM: notice" on a line of its own.
+void SayAudioNotice(const MusicKit& kit, std::string_view program, std::ostream& out);
+
 // The kit's one-line banner.
 std::string_view KitBanner();
 // The kit's start-up: when the last of the program's arguments is exactly "/#", writes
@@ -73,6 +77,10 @@ class MusicKit final : public pc::TickHandler {
 
   // Why sound output could not start ("" when it did); the kit then plays silently.
   const std::string& AudioError() const { return audio_error_; }
+  // What to tell the user once, before the program starts, when the music they asked
+  // for stays silent: no sound device (only SDL's silent driver), or AudioError(). ""
+  // when it plays as asked, and always for --audio=none or virtual time.
+  std::string AudioNotice() const;
   bool RealTimeOutput() const { return device_.IsOpen(); }
   bool Audible() const { return device_.Audible(); }
 

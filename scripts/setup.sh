@@ -5,9 +5,9 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES="cmake ninja-build g++ pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  libadplug-dev libbinio-dev libsdl2-dev libfreetype-dev fonts-pc libvterm-dev
+  libadplug-dev libbinio-dev libsdl2-dev libfreetype-dev fonts-pc libvterm-dev libncurses-dev ncurses-bin
   libarchive-dev
-  tmux xvfb x11-apps imagemagick adplay sox"
+  tmux xvfb x11-apps imagemagick adplay sox dpkg-dev groff-base"
 missing=""
 for p in $PACKAGES; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

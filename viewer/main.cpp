@@ -3,6 +3,7 @@
 // otherwise the browser runs until the user quits.
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "ansi/ansi_interpreter.h"
 #include "console/console.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-int Vorlascope(frontend::ProgramContext& context, std::string& audio_error) {
+int Vorlascope(frontend::ProgramContext& context) {
   pc::Machine& machine = context.machine;
   // Module start-ups, in order: console, printer, screen kit (nothing to do), ANSI
   // interpreter, music kit, songs (nothing to do).
@@ -28,7 +29,8 @@ int Vorlascope(frontend::ProgramContext& context, std::string& audio_error) {
   ansi::AnsiInterpreter ansi(con);
   music::KitStartUp(context.args, std::cout);
   music::MusicKit kit(machine, music::AudioSetupFromOption(context.options.audio));
-  audio_error = kit.AudioError();  // said once the display is back, however the run ends
+  // Said now, before the first frame, so that it stays on the normal screen.
+  music::SayAudioNotice(kit, "vorlascope", std::cerr);
 
   viewer::Viewer state(con, dos, ansi);
   state.Printer = printer;
@@ -39,12 +41,34 @@ int Vorlascope(frontend::ProgramContext& context, std::string& audio_error) {
 
 }  // namespace
 
+// For --help; the manual page (docs/man/vorlascope.1) says the same at length.
+constexpr std::string_view kKeys =
+    "With one FILE, shows it and ends; with a FOLDER, a MASK such as '*.ans', or nothing,\n"
+    "opens the browser on it.\n"
+    "\n"
+    "Keys in the browser:\n"
+    "  Up, Down            move the highlight by one      PgUp, PgDn  by seven\n"
+    "  Home, End           the first, the last entry\n"
+    "  Enter               show the file, enter the folder or drive, run a .COM .EXE .BAT\n"
+    "  Del                 erase the highlighted file at once, without asking\n"
+    "  P                   print the highlighted file to LPT1 (see --printer)\n"
+    "  S                   the DOS shell; type 'exit' to come back\n"
+    "  F1                  the help page (any key returns)\n"
+    "  F2                  music off, on                  F3  iCE colour off, on\n"
+    "  F4                  the equalizer screen           F5  the song menu\n"
+    "  Esc                 quit\n"
+    "Keys while a picture is shown:\n"
+    "  Down, Up            push it 3 scan lines a frame   PgDn, PgUp  push harder\n"
+    "  Home, End           the top, the bottom            Space       stop\n"
+    "  Esc, Enter          back to the browser (with a FILE argument: the end)\n"
+    "  any key during the first glide stops it there; the mouse wheel gives Down and Up\n"
+    "  (here and in the browser)\n"
+    "Leaving: Esc in the browser. Ctrl-C, Ctrl-Z and Ctrl-\\ are keys for the program;\n"
+    "from outside, SIGINT or SIGTERM end it (exit 130, 143) and SIGTSTP stops it.\n"
+    "The manual page: man vorlascope\n";
+
 int main(int argc, char** argv) {
-  std::string audio_error;
-  const frontend::ProgramInfo info{"vorlascope", "1.0", "Shows ANSI art with smooth scrolling.", "[FILE | MASK]"};
-  const int code = frontend::RunProgram(argc, argv, info, [&audio_error](frontend::ProgramContext& context) {
-    return Vorlascope(context, audio_error);
-  });
-  if (!audio_error.empty()) std::cerr << "vorlascope: no sound: " << audio_error << "\n";
-  return code;
+  const frontend::ProgramInfo info{"vorlascope", "1.0", "Shows ANSI art with smooth scrolling.",
+                                   "[FILE | FOLDER | MASK]", kKeys};
+  return frontend::RunProgram(argc, argv, info, Vorlascope);
 }

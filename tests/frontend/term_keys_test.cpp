@@ -122,6 +122,28 @@ TEST(KeyDecoder, SequencesThatAreNoKeysAreSkippedWhole) {
   EXPECT_EQ(DecodeAll("\x1b[24~x"), (std::vector<pc::KeyPair>{{'x', 0x2D}}));
 }
 
+// Mouse reports come only from a terminal another program left in a mouse mode: a
+// wheel step is Up or Down, as alternate scrolling sends it; clicks are nothing, and
+// their coordinate bytes never type characters.
+TEST(KeyDecoder, MouseWheelStepsAreArrowsAndClicksAreNothing) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<pc::KeyPair> keys;
+  };
+  const Case cases[] = {
+      {"alternate scroll, wheel up", "\x1b[A", {Ext(0x48)}},
+      {"alternate scroll, wheel down (application mode)", "\x1bOB", {Ext(0x50)}},
+      {"X10 wheel up", "\x1b[M`!!", {Ext(0x48)}},
+      {"X10 wheel down with Ctrl", "\x1b[Mq!!", {Ext(0x50)}},
+      {"X10 click and release", "\x1b[M !!\x1b[M#!!", {}},
+      {"SGR wheel down", "\x1b[<65;10;5M", {Ext(0x50)}},
+      {"SGR click and release", "\x1b[<0;10;5M\x1b[<0;10;5m", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeAll(c.bytes), c.keys) << c.what;
+  EXPECT_EQ(DecodeTerminalKey("\x1b[M ", false).kind, Kind::NeedMore);  // the rest is on its way
+}
+
 TEST(KeyDecoder, OverlongSequenceIsDropped) {
   const std::string garbage = "\x1b[" + std::string(100, '1');
   const DecodedKey key = DecodeTerminalKey(garbage, false);

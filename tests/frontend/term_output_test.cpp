@@ -39,30 +39,44 @@ void FillDistinctRows(pc::Machine& machine) {
   }
 }
 
-TEST(TermColour, ChoosesFromTheOptionThenTheEnvironment) {
+TEST(TermColour, ChoosesFromTheOptionThenTheTerminalsDescription) {
+  const TermInfoColours none{};                     // no terminfo entry
+  const TermInfoColours eight{true, 8, false};      // xterm, linux
+  const TermInfoColours palette{true, 256, false};  // xterm-256color, tmux-256color
+  const TermInfoColours rgb{true, 256, true};       // an entry with RGB or Tc
   struct Case {
     const char* option;
     const char* colorterm;
     const char* term;
+    TermInfoColours terminfo;
     ColorMode mode;
   };
   const Case cases[] = {
-      {"24bit", nullptr, "linux", ColorMode::TrueColor},
-      {"256", "truecolor", nullptr, ColorMode::Palette256},
-      {"16", "truecolor", "xterm-256color", ColorMode::Ansi16},
-      {"auto", "truecolor", "xterm-256color", ColorMode::TrueColor},
-      {"auto", "24bit", "xterm", ColorMode::TrueColor},
-      {"auto", nullptr, "xterm-kitty", ColorMode::TrueColor},
-      {"auto", nullptr, "xterm-direct", ColorMode::TrueColor},
-      {"auto", nullptr, "tmux-256color", ColorMode::Palette256},
-      {"auto", nullptr, "xterm", ColorMode::Palette256},
-      {"auto", nullptr, "linux", ColorMode::Ansi16},
-      {"auto", nullptr, "vt100", ColorMode::Ansi16},
-      {"auto", nullptr, nullptr, ColorMode::Ansi16},
+      // The option wins over everything.
+      {"24bit", nullptr, "linux", eight, ColorMode::TrueColor},
+      {"256", "truecolor", nullptr, rgb, ColorMode::Palette256},
+      {"16", "truecolor", "xterm-256color", rgb, ColorMode::Ansi16},
+      // The description's RGB or Tc; COLORTERM; names that promise 24-bit whatever the entry says.
+      {"auto", nullptr, "tmux-256color", rgb, ColorMode::TrueColor},
+      {"auto", "truecolor", "xterm-256color", palette, ColorMode::TrueColor},
+      {"auto", "24bit", "xterm", eight, ColorMode::TrueColor},
+      {"auto", nullptr, "xterm-kitty", palette, ColorMode::TrueColor},
+      {"auto", nullptr, "xterm-direct", none, ColorMode::TrueColor},
+      // Otherwise the description's number of colours, before any guess from the name.
+      {"auto", nullptr, "xterm", eight, ColorMode::Ansi16},
+      {"auto", nullptr, "tmux-256color", palette, ColorMode::Palette256},
+      {"auto", nullptr, "vt100", TermInfoColours{true, 0, false}, ColorMode::Ansi16},
+      {"auto", nullptr, "linux", palette, ColorMode::Palette256},
+      // No entry: the name.
+      {"auto", nullptr, "xterm", none, ColorMode::Palette256},
+      {"auto", nullptr, "linux", none, ColorMode::Ansi16},
+      {"auto", nullptr, "vt100", none, ColorMode::Ansi16},
+      {"auto", nullptr, nullptr, none, ColorMode::Ansi16},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ChooseColorMode(c.option, c.colorterm, c.term), c.mode)
-        << c.option << " " << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-");
+    EXPECT_EQ(ChooseColorMode(c.option, c.colorterm, c.term, c.terminfo), c.mode)
+        << c.option << " " << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-") << " colors "
+        << c.terminfo.colors;
   }
 }
 
@@ -133,14 +147,21 @@ TEST(TermOutput, EnterAndLeaveSequences) {
   // kitty's key protocol lives on the alternate screen: pushed after entering it, popped before leaving.
   EXPECT_LT(enter.find("\x1b[?1049h"), enter.find("\x1b[>1u"));
   EXPECT_LT(leave.find("\x1b[<u"), leave.find("\x1b[?1049l"));
-  for (std::string_view mode : {"\x1b[?7l", "\x1b[?25l", "\x1b[?1036h"}) EXPECT_NE(enter.find(mode), std::string::npos);
-  for (std::string_view mode : {"\x1b[?7h", "\x1b[?25h", "\x1b[0 q"}) EXPECT_NE(leave.find(mode), std::string::npos);
+  for (std::string_view mode : {"\x1b[?7l", "\x1b[?25l", "\x1b[?1036h", "\x1b[?1007h"}) {
+    EXPECT_NE(enter.find(mode), std::string::npos) << mode.substr(1);
+  }
+  for (std::string_view mode : {"\x1b[?7h", "\x1b[?25h", "\x1b[0 q", "\x1b[?1007l"}) {
+    EXPECT_NE(leave.find(mode), std::string::npos) << mode.substr(1);
+  }
+  // Alternate scrolling is switched off before what the terminal saved is put back.
+  EXPECT_LT(leave.find("\x1b[?1007l"), leave.find("\x1b[?1007r"));
   // The Linux console gets neither the kitty protocol nor DEC mode saving, and its own cursor shape reset.
   TermOptions console;
   console.linux_console = true;
   for (const std::string& s : {EnterSequence(console), LeaveSequence(console)}) {
     EXPECT_EQ(s.find("u"), std::string::npos) << s;
     EXPECT_EQ(s.find("1036"), std::string::npos) << s;
+    EXPECT_EQ(s.find("1007"), std::string::npos) << s;
     EXPECT_EQ(s.find(" q"), std::string::npos) << s;
   }
   EXPECT_NE(LeaveSequence(console).find("\x1b[?0c"), std::string::npos);

@@ -11,6 +11,7 @@
 
 #include "frontend/launcher.h"
 #include "pc/machine.h"
+#include "tests/frontend/pty_reader.h"
 
 namespace {
 
@@ -49,20 +50,7 @@ namespace {
   _exit(key.ch == 'x' ? 0 : 12);
 }
 
-// Reads what the program writes until `text` has appeared after `from`.
-bool ReadUntil(int master, std::string& output, const std::string& text, std::size_t from = 0) {
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    if (output.find(text, from) != std::string::npos) return true;
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 25) > 0) {
-      char buffer[4096];
-      const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n <= 0) break;
-      output.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  return output.find(text, from) != std::string::npos;
-}
+using frontend_test::ReadUntil;
 
 TEST(TtySuspend, ChildGetsACookedNormalScreenAndTheScreenComesBack) {
   int master = -1;

@@ -1,7 +1,9 @@
 // The terminal frontend end to end: the test program runs in a tmux pane; the pane's
 // cells, colours and modes are read back through tmux. Skips when tmux is absent.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -96,20 +99,53 @@ class TmuxPane {
   }
 
   // Runs the test program in a fresh pane through a small script that keeps the pane
-  // alive afterwards (so its modes can be read) and records the program's pid.
-  void Start(const std::string& program_args, int columns = 80, int rows = 25) {
+  // alive afterwards (so its modes can be read) and records the terminal's modes before
+  // the run and the program's pid. The script has job control, as a login shell does:
+  // the program runs as a foreground job, and when it stops the script says STOPPED and
+  // waits for Continue() before it brings the job back with fg. (The trap keeps it alive
+  // when the job dies of SIGINT, which a shell would take as its own Ctrl-C.)
+  // `environment` goes before the program ("TERM=xterm").
+  void Start(const std::string& program_args, int columns = 80, int rows = 25, const std::string& environment = "") {
     const fs::path script = dir_ / "run.sh";
+    mkfifo((dir_ / "continue").c_str(), 0600);
     std::ofstream(script) << "#!/bin/sh\n"
+                          << "set -m\n"
+                          << "trap : INT\n"
                           << "ulimit -c 0\n"
+                          << "stty -g > '" << (dir_ / "modes").string() << "'\n"
                           << "echo 'line before start'\n"
-                          << "'" << VORLA_TESTPROG << "' " << program_args << " &\n"
+                          << environment << " '" << VORLA_TESTPROG << "' " << program_args << " &\n"
                           << "echo $! > '" << (dir_ / "pid").string() << "'\n"
-                          << "wait $!\n"
-                          << "echo \"EXIT=$?\"\n"
+                          << "fg %1 > /dev/null\n"
+                          << "status=$?\n"
+                          << "while [ $status -eq " << 128 + SIGTSTP << " ]; do\n"
+                          << "  echo STOPPED\n"
+                          << "  read _ < '" << (dir_ / "continue").string() << "'\n"
+                          << "  fg %1 > /dev/null\n"
+                          << "  status=$?\n"
+                          << "done\n"
+                          << "echo \"EXIT=$status\"\n"
                           << "exec cat\n";
     fs::permissions(script, fs::perms::owner_all);
     RunCommand(Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " '" +
                     script.string() + "'"));
+  }
+  // Lets the script bring the stopped program back into the foreground.
+  bool Continue() const {
+    const std::string fifo = (dir_ / "continue").string();
+    return WaitFor([&] {
+      const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // fails until the script reads
+      if (fd < 0) return false;
+      const bool written = write(fd, "go\n", 3) == 3;
+      close(fd);
+      return written;
+    });
+  }
+  // The pane's terminal modes as `stty -g` gives them, now and before the program ran.
+  std::string TerminalModes() const { return RunCommand("stty -g -F " + Format("#{pane_tty}")); }
+  std::string ModesBeforeTheRun() const {
+    std::ifstream in(dir_ / "modes");
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   std::string Tmux(const std::string& args) const { return "tmux -L " + name_ + " -f /dev/null " + args; }
@@ -158,6 +194,27 @@ class TmuxPane {
   fs::path dir_;
 };
 
+// Normal screen back, cursor visible, autowrap on, and the terminal's modes as the
+// script found them.
+void ExpectGivenBack(const TmuxPane& pane) {
+  EXPECT_EQ(pane.Format("#{alternate_on} #{cursor_flag} #{wrap_flag}"), "0 1 1");
+  EXPECT_EQ(pane.TerminalModes(), pane.ModesBeforeTheRun());
+}
+
+// Given back, the start-up line still on the screen, and a cooked terminal again
+// (what is typed echoes and arrives by lines).
+void ExpectRestored(TmuxPane& pane) {
+  ASSERT_TRUE(pane.WaitForText("EXIT=")) << pane.Capture();
+  ExpectGivenBack(pane);
+  EXPECT_NE(pane.CaptureHistory().find("line before start"), std::string::npos);
+  pane.SendKeys("zq Enter");
+  EXPECT_TRUE(TmuxPane::WaitFor([&] {
+    const std::string text = pane.Capture();
+    const std::size_t first = text.find("zq");
+    return first != std::string::npos && text.find("zq", first + 2) != std::string::npos;
+  })) << pane.Capture();
+}
+
 class TtyInTmux : public testing::Test {
  protected:
   void SetUp() override {
@@ -174,20 +231,6 @@ class TtyInTmux : public testing::Test {
     pane.Start(args);
     ASSERT_TRUE(pane.WaitForText("VORLA TEST")) << pane.Capture();
     EXPECT_EQ(pane.Format("#{alternate_on}"), "1");
-  }
-
-  // Normal screen back, the start-up line still on it, cursor visible, autowrap on,
-  // and a cooked terminal again (what is typed echoes and arrives by lines).
-  void ExpectRestored(TmuxPane& pane) {
-    ASSERT_TRUE(pane.WaitForText("EXIT=")) << pane.Capture();
-    EXPECT_EQ(pane.Format("#{alternate_on} #{cursor_flag} #{wrap_flag}"), "0 1 1");
-    EXPECT_NE(pane.CaptureHistory().find("line before start"), std::string::npos);
-    pane.SendKeys("zq Enter");
-    EXPECT_TRUE(TmuxPane::WaitFor([&] {
-      const std::string text = pane.Capture();
-      const std::size_t first = text.find("zq");
-      return first != std::string::npos && text.find("zq", first + 2) != std::string::npos;
-    })) << pane.Capture();
   }
 };
 
@@ -209,6 +252,33 @@ TEST_F(TtyInTmux, ColouredCellsArriveInTwentyFourBitColour) {
   ExpectRestored(pane);
 }
 
+// Without --colors the terminal's terminfo entry decides: plain xterm has 8 colours and
+// gets the 16-colour form, xterm-256color the palette.
+TEST_F(TtyInTmux, ColoursFollowTheTerminalsDescription) {
+  struct Case {
+    const char* term;
+    const char* fg;  // bright yellow on blue
+    const char* bg;
+  };
+  for (const Case& c : {Case{"xterm", "93", "44"}, Case{"xterm-256color", "38;5;227", "48;5;19"}}) {
+    SCOPED_TRACE(c.term);
+    if (RunCommand(std::string("infocmp ") + c.term + " >/dev/null 2>&1 && echo yes").empty()) {
+      GTEST_SKIP() << "no terminfo entry for " << c.term;
+    }
+    TmuxPane pane;
+    pane.Start("", 80, 25, std::string("COLORTERM= TERM=") + c.term);
+    ASSERT_TRUE(pane.WaitForText("VORLA TEST")) << pane.Capture();
+    std::string first_row = pane.Capture(true);
+    first_row = first_row.substr(0, first_row.find('\n'));
+    const std::vector<PaneCell> cells = ParsePaneLine(first_row);
+    ASSERT_FALSE(cells.empty()) << first_row;
+    EXPECT_EQ(cells[0].fg, c.fg) << first_row;
+    EXPECT_EQ(cells[0].bg, c.bg) << first_row;
+    pane.SendKeys("Escape");
+    ExpectRestored(pane);
+  }
+}
+
 TEST_F(TtyInTmux, KeysArriveAsBiosPairs) {
   TmuxPane pane;
   StartAndWaitForDrawing(pane, "--colors=256");
@@ -228,28 +298,55 @@ TEST_F(TtyInTmux, KeysArriveAsBiosPairs) {
   ExpectRestored(pane);
 }
 
-TEST_F(TtyInTmux, TerminalIsRestoredAfterSignals) {
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGSEGV}) {
-    SCOPED_TRACE(signal);
-    TmuxPane pane;
-    StartAndWaitForDrawing(pane);
-    const pid_t pid = pane.ProgramPid();
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(pid, signal), 0);
-    // A sanitizer build reports a SIGSEGV itself and exits its own way.
-    const std::string exit_text = signal != SIGSEGV ? "EXIT=" + std::to_string(128 + signal) : "EXIT=";
-    ASSERT_TRUE(pane.WaitForText(exit_text)) << pane.Capture();
-    ExpectRestored(pane);
-  }
+void SendSignal(const TmuxPane& pane, int signal) {
+  const pid_t pid = pane.ProgramPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, signal), 0);
 }
 
-TEST_F(TtyInTmux, TerminalIsRestoredBeforeTheRunTimeErrorReport) {
-  TmuxPane pane;
-  StartAndWaitForDrawing(pane);
-  pane.SendKeys("C-e");  // the test program stops with run-time error 5
-  ASSERT_TRUE(pane.WaitForText("EXIT=5")) << pane.Capture();
-  EXPECT_NE(pane.Capture().find("Runtime error 005 at TestProgram"), std::string::npos) << pane.Capture();
-  ExpectRestored(pane);
+// A job stop gives the terminal back as on exit; fg takes it again, raw (Escape
+// arrives without Enter) and with the whole picture, and Escape then ends the program.
+void StopContinueAndEscape(TmuxPane& pane) {
+  SendSignal(pane, SIGTSTP);
+  ASSERT_TRUE(pane.WaitForText("STOPPED")) << pane.Capture();
+  ExpectGivenBack(pane);
+  ASSERT_TRUE(pane.Continue());
+  ASSERT_TRUE(TmuxPane::WaitFor([&] { return pane.Format("#{alternate_on}") == "1"; })) << pane.Capture();
+  ASSERT_TRUE(pane.WaitForText("VORLA TEST")) << pane.Capture();
+  EXPECT_NE(pane.TerminalModes(), pane.ModesBeforeTheRun());
+  pane.SendKeys("Escape");
+}
+
+TEST_F(TtyInTmux, EveryWayOutRestoresTheTerminal) {
+  struct WayOut {
+    const char* name;
+    std::function<void(TmuxPane&)> take;
+    std::string exit_line;   // what the script prints once the program has ended
+    std::string also_shown;  // on the normal screen afterwards
+  };
+  const WayOut ways[] = {
+      {"Escape", [](TmuxPane& p) { p.SendKeys("Escape"); }, "EXIT=0", ""},
+      {"run-time error stop", [](TmuxPane& p) { p.SendKeys("C-e"); }, "EXIT=5",
+       "Runtime error 005 at TestProgram\nvorla_testprog: not allowed"},
+      {"SIGINT", [](TmuxPane& p) { SendSignal(p, SIGINT); }, "EXIT=130", ""},
+      {"SIGTERM", [](TmuxPane& p) { SendSignal(p, SIGTERM); }, "EXIT=143", ""},
+      {"SIGHUP (the terminal closing)", [](TmuxPane& p) { SendSignal(p, SIGHUP); }, "EXIT=129", ""},
+      {"SIGQUIT", [](TmuxPane& p) { SendSignal(p, SIGQUIT); }, "EXIT=131", ""},
+      // A sanitizer build reports a SIGSEGV itself and exits its own way.
+      {"SIGSEGV", [](TmuxPane& p) { SendSignal(p, SIGSEGV); }, "EXIT=", ""},
+      {"SIGTSTP, fg, then Escape", StopContinueAndEscape, "EXIT=0", ""},
+  };
+  for (const WayOut& way : ways) {
+    SCOPED_TRACE(way.name);
+    TmuxPane pane;
+    StartAndWaitForDrawing(pane);
+    way.take(pane);
+    ASSERT_TRUE(pane.WaitForText(way.exit_line)) << pane.Capture();
+    if (!way.also_shown.empty()) {
+      EXPECT_NE(pane.Capture().find(way.also_shown), std::string::npos) << pane.Capture();
+    }
+    ExpectRestored(pane);
+  }
 }
 
 TEST_F(TtyInTmux, SmallTerminalShowsANoticeUntilResized) {

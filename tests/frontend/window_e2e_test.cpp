@@ -170,12 +170,25 @@ TEST_F(WindowOnXvfb, SdlKeysReachTheBiosBuffer) {
   text.type = SDL_TEXTINPUT;
   std::strcpy(text.text.text, "\xC3\xA9!");  // é!
   SDL_PushEvent(&text);
+  SDL_Event click{};  // clicks are nothing to the programs
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.windowID = event.key.windowID;
+  click.button.button = SDL_BUTTON_LEFT;
+  SDL_PushEvent(&click);
+  SDL_Event wheel{};  // a wheel step towards the user is Down
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.windowID = event.key.windowID;
+  wheel.wheel.y = -1;
+  wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  SDL_PushEvent(&wheel);
   machine_->WaitNanos(pc::kFramePeriod);
   ASSERT_TRUE(machine_->KeyAvailable());
   EXPECT_EQ(machine_->ReadKey(), (pc::KeyPair{0, 0x3F}));
   EXPECT_EQ(machine_->ReadKey(), (pc::KeyPair{0, 0x2D}));
   EXPECT_EQ(machine_->ReadKey(), (pc::KeyPair{0x82, 0}));
   EXPECT_EQ(machine_->ReadKey(), (pc::KeyPair{'!', 0x02}));
+  EXPECT_EQ(machine_->ReadKey(), (pc::KeyPair{0, 0x50}));
+  EXPECT_FALSE(machine_->KeyAvailable());
 }
 
 TEST_F(WindowOnXvfb, ClosingTheWindowStopsTheProgram) {

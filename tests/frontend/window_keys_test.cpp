@@ -56,6 +56,23 @@ TEST(WindowKeysTest, AltEnterTogglesFullScreen) {
   EXPECT_FALSE(IsFullScreenToggle(SDLK_RETURN, static_cast<Uint16>(KMOD_LALT | KMOD_LCTRL)));
 }
 
+TEST(WindowKeysTest, WheelStepsAreUpAndDownKeys) {
+  const pc::KeyPair up{0, 72}, down{0, 80};
+  struct Case {
+    Sint32 y;
+    Uint32 direction;
+    std::vector<pc::KeyPair> keys;
+  };
+  const Case cases[] = {
+      {1, SDL_MOUSEWHEEL_NORMAL, {up}},
+      {-2, SDL_MOUSEWHEEL_NORMAL, {down, down}},
+      {1, SDL_MOUSEWHEEL_FLIPPED, {down}},  // "natural" scrolling arrives mirrored
+      {-40, SDL_MOUSEWHEEL_NORMAL, {down, down, down}},  // a flick: a few keys, not a full buffer
+      {0, SDL_MOUSEWHEEL_NORMAL, {}},  // sideways only
+  };
+  for (const Case& c : cases) EXPECT_EQ(BiosKeysForWheel(c.y, c.direction), c.keys) << c.y << " " << c.direction;
+}
+
 TEST(WindowKeysTest, TextBecomesCp437Keys) {
   EXPECT_EQ(BiosKeysForText("a"), (std::vector<pc::KeyPair>{CharKey('a')}));
   EXPECT_EQ(BiosKeysForText(" "), (std::vector<pc::KeyPair>{pc::KeyPair{0x20, 0x39}}));

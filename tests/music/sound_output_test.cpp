@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <vector>
 
 #include "music/music_kit.h"
@@ -82,6 +85,45 @@ TEST(WavOutputTest, AFileThatCannotBeWrittenIsReportedAndTheKitPlaysSilently) {
   kit.StartSong(song.Image());
   machine->WaitMs(100);
   EXPECT_TRUE(kit.ReadKitStatus().Playing());
+}
+
+// Music asked for and not heard is said once, before the program starts; music asked
+// away (--audio=none, or virtual time) is not.
+TEST(AudioNoticeTest, SaysSoWhenTheMusicStaysSilent) {
+  const char* previous = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = previous ? previous : "";
+  setenv("SDL_AUDIODRIVER", "dummy", 1);  // a machine without a sound device
+  const std::string no_device = "no sound device: the music is silent; --audio=wav:FILE records it";
+  struct Case {
+    const char* audio;
+    bool real_time;
+    std::string notice;  // "" for none; otherwise a part of it
+  };
+  const Case cases[] = {
+      {"device", true, no_device},
+      {"none", true, ""},
+      {"device", false, ""},
+      {"wav:/nonexistent-folder/x.wav", false, "/nonexistent-folder/x.wav"},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<pc::Machine> machine =
+        c.real_time ? std::make_unique<pc::Machine>(std::make_unique<pc::RealClock>()) : pc::Machine::Virtual();
+    MusicKit kit(*machine, AudioSetupFromOption(c.audio));
+    std::ostringstream said;
+    SayAudioNotice(kit, "prog", said);
+    if (c.notice.empty()) {
+      EXPECT_EQ(said.str(), "") << c.audio;
+    } else {
+      EXPECT_EQ(said.str().rfind("prog: ", 0), 0u) << c.audio << ": " << said.str();
+      EXPECT_NE(said.str().find(c.notice), std::string::npos) << c.audio << ": " << said.str();
+      EXPECT_TRUE(said.str().ends_with("\n"));
+    }
+  }
+  if (previous) {
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
 }
 
 }  // namespace

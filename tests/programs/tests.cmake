@@ -11,3 +11,8 @@ add_test(NAME testprog.headless_script_runs_out_with_124
 add_test(NAME testprog.runtime_error_report
   COMMAND vorla_testprog "--keys={Ctrl-E}")
 set_tests_properties(testprog.runtime_error_report PROPERTIES PASS_REGULAR_EXPRESSION "^Runtime error 005 at TestProgram")
+# The report alone on standard output, as a PC prints it; what to do about it on standard error.
+add_test(NAME testprog.runtime_error_advice_on_stderr
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:vorla_testprog> -DEXPECT=5 "-DARGS=--keys={Ctrl-E}"
+          "-DSTDOUT=^Runtime error 005 at TestProgram\n$" "-DSTDERR=^vorla_testprog: not allowed: .*ls -l"
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/programs/expect_output.cmake)

@@ -1,0 +1,78 @@
+// The terminal frontend in a pseudo-terminal smaller than the screen: keys typed while
+// the "needs 80x25" notice shows wait, and arrive once the terminal is large enough.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "frontend/launcher.h"
+#include "pc/machine.h"
+#include "tests/frontend/pty_reader.h"
+
+namespace {
+
+using frontend_test::ReadUntil;
+
+int UnreadInput() {
+  int bytes = 0;
+  return ioctl(STDIN_FILENO, FIONREAD, &bytes) == 0 ? bytes : -1;
+}
+
+// Runs in the child of forkpty. Once the typed "x" has been taken from the terminal,
+// polls for a key for a while (none may come), says HELD, then reads one.
+[[noreturn]] void RunProgramInASmallTerminal() {
+  setenv("TERM", "xterm-256color", 1);
+  pc::Machine machine(std::make_unique<pc::RealClock>());
+  pc::PlatformOptions options;
+  std::string error;
+  auto tty = frontend::CreateTtyFrontend(machine, options, error);
+  if (!tty) _exit(10);
+  machine.SetFrontend(tty.get());
+  try {
+    machine.WaitMs(30);  // the notice is drawn
+    for (int frame = 0; frame < 500 && UnreadInput() == 0; ++frame) machine.WaitMs(10);  // "x" arrives
+    for (int frame = 0; frame < 500 && UnreadInput() != 0; ++frame) {
+      if (machine.KeyAvailable()) _exit(12);
+    }
+    for (int poll = 0; poll < 10; ++poll) {
+      if (machine.KeyAvailable()) _exit(13);
+    }
+    const char held[] = "HELD";
+    if (write(STDOUT_FILENO, held, 4) != 4) _exit(14);
+    const pc::KeyPair key = machine.ReadKey();
+    tty->Shutdown(machine);
+    _exit(key.ch == 'x' ? 0 : 15);
+  } catch (...) {
+    _exit(11);
+  }
+}
+
+TEST(TtySmallTerminal, KeysWaitUntilTheScreenFitsAgain) {
+  int master = -1;
+  winsize small{};
+  small.ws_col = 60;
+  small.ws_row = 20;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &small);
+  ASSERT_GE(pid, 0) << "no pseudo-terminal";
+  if (pid == 0) RunProgramInASmallTerminal();
+
+  std::string output;
+  ASSERT_TRUE(ReadUntil(master, output, "needs 80x25, this one is 60x20")) << output;
+  ASSERT_EQ(write(master, "x", 1), 1);
+  ASSERT_TRUE(ReadUntil(master, output, "HELD")) << output;
+  winsize large{};
+  large.ws_col = 80;
+  large.ws_row = 25;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &large), 0);  // SIGWINCH to the program
+  ReadUntil(master, output, "\x1b[?2026l", output.find("HELD"));  // drains the redraw
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "12/13: a key came while the notice showed; 15: not the typed one";
+  close(master);
+}
+
+}  // namespace
