@@ -15,6 +15,7 @@
 #include "ansi/text_feed.h"
 #include "console/console.h"
 #include "dos/dos.h"
+#include "tests/support/dos_setup.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -59,14 +60,6 @@ std::string Name(const char* stem, int i) {
   return name;
 }
 
-dos::HostSetup Setup(const std::string& root) {
-  dos::HostSetup host;
-  host.drives = {{'C', root}};
-  host.start_folder = root;
-  host.environment = {"COMSPEC=C:\\COMMAND.COM"};
-  return host;
-}
-
 // Peak memory of the process since the last reset, in kB (Linux: VmHWM, reset through
 // clear_refs).
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -104,7 +97,7 @@ class ThousandPack {
 void BM_ListPack1000(benchmark::State& state) {
   static ThousandPack pack;
   auto machine = pc::Machine::Virtual();
-  dos::Dos dos(*machine, Setup(pack.Tree().Path()));
+  dos::Dos dos(*machine, test_support::DriveCSetup(pack.Tree().Path()));
   int found = 0;
   for (auto _ : state) {
     dos.ChangeDirectory("PACK.ZIP");
@@ -124,7 +117,7 @@ BENCHMARK(BM_ListPack1000)->Unit(benchmark::kMillisecond);
 void OpenMembers(benchmark::State& state, int first, int count) {
   static ThousandPack pack;
   auto machine = pc::Machine::Virtual();
-  dos::Dos dos(*machine, Setup(pack.Tree().Path()));
+  dos::Dos dos(*machine, test_support::DriveCSetup(pack.Tree().Path()));
   dos.ChangeDirectory("PACK.ZIP");
   for (auto _ : state) {
     for (int i = first; i < first + count; ++i) {
@@ -144,7 +137,7 @@ BENCHMARK(BM_ProbeWindowAtTheEnd)->Unit(benchmark::kMillisecond);
 // The 100 KB picture read as the viewer reads it and drawn by the interpreter.
 class DrawRig {
  public:
-  explicit DrawRig(const std::string& root) : dos_(*machine_, Setup(root)) {}
+  explicit DrawRig(const std::string& root) : dos_(*machine_, test_support::DriveCSetup(root)) {}
   int Draw(const std::string& name) {
     dos::TextReader reader(dos_);
     if (reader.Open(name) != dos::kOk) return -1;
@@ -224,7 +217,7 @@ class BigPack {
 void BM_EnterAndLeave50MBPack(benchmark::State& state) {
   static BigPack pack;
   auto machine = pc::Machine::Virtual();
-  dos::Dos dos(*machine, Setup(pack.Tree().Path()));
+  dos::Dos dos(*machine, test_support::DriveCSetup(pack.Tree().Path()));
   ResetPeakMemory();
   const long before = MemoryKb();
   for (auto _ : state) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "dos/dos.h"
+#include "tests/support/dos_setup.h"
 
 namespace {
 
@@ -42,22 +43,14 @@ BigFolder& Folder(bool long_names) {
   return long_names ? long_ones : plain;
 }
 
-dos::HostSetup Setup(const std::string& root) {
-  dos::HostSetup host;
-  host.drives = {{'C', root}};
-  host.start_folder = root;
-  host.environment = {"COMSPEC=C:\\COMMAND.COM"};
-  return host;
-}
-
 void FindAll(benchmark::State& state, bool long_names, bool fresh_dos) {
   auto machine = pc::Machine::Virtual();
-  auto dos = std::make_unique<dos::Dos>(*machine, Setup(Folder(long_names).Root()));
+  auto dos = std::make_unique<dos::Dos>(*machine, test_support::DriveCSetup(Folder(long_names).Root()));
   std::int64_t entries = 0;
   for (auto _ : state) {
     if (fresh_dos) {
       state.PauseTiming();
-      dos = std::make_unique<dos::Dos>(*machine, Setup(Folder(long_names).Root()));
+      dos = std::make_unique<dos::Dos>(*machine, test_support::DriveCSetup(Folder(long_names).Root()));
       state.ResumeTiming();
     }
     dos::SearchRecord record;
@@ -75,7 +68,7 @@ void BM_FindAll_LongNames_FirstListing(benchmark::State& state) { FindAll(state,
 
 void OpenByShortName(benchmark::State& state, bool long_names) {
   auto machine = pc::Machine::Virtual();
-  dos::Dos dos(*machine, Setup(Folder(long_names).Root()));
+  dos::Dos dos(*machine, test_support::DriveCSetup(Folder(long_names).Root()));
   char name[32];
   int i = 0;
   for (auto _ : state) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dos/dos.h"
+#include "tests/support/dos_setup.h"
 #include "tests/support/temp_tree.h"
 
 namespace dos_test {
@@ -18,12 +19,7 @@ namespace dos_test {
 using test_support::TempTree;
 
 inline dos::HostSetup SetupFor(const std::string& c_root, const std::string& start = {}) {
-  dos::HostSetup host;
-  host.drives = {{'C', c_root}};
-  host.start_folder = start.empty() ? c_root : start;
-  host.environment = {"COMSPEC=C:\\COMMAND.COM", "PROMPT=$P$G", "PATH=/usr/bin:/bin"};
-  host.clock = [] { return dos::LocalDateTime{{1996, 6, 15, 6}, {13, 45, 30, 50}}; };
-  return host;
+  return test_support::DriveCSetup(c_root, start);
 }
 
 // A machine and a Dos over a temporary tree.
