@@ -75,6 +75,12 @@ TEST_F(Headless, DumpsShowWhatTheKeysDidAndTheExitDumpsAreWritten) {
   }
 }
 
+TEST_F(Headless, ARepeatedKeyIsTypedItsCountOfTimes) {
+  const RunResult run = RunWith({"--keys={Down*3}{dump}{Esc}", DumpDir()}, EchoProgram);
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Slurp(dir / "001.txt").substr(0, 12), "hello^P^P^P ");
+}
+
 TEST_F(Headless, ARunOutScriptEndsWith124AndStillDumps) {
   const RunResult run = RunWith({"--keys=x", DumpDir()}, EchoProgram);
   EXPECT_EQ(run.code, 124);
@@ -143,7 +149,8 @@ TEST(Launcher, HelpVersionAndBadOptions) {
   EXPECT_NE(run.out.find("--display=tty|window|headless"), std::string::npos);
   run = RunWith({"--version"}, never);
   EXPECT_EQ(run.out, "testprog 9.9\n");
-  for (const char* bad : {"--display=vga", "--audio=loud", "--bogus=1", "--drive=Q", "--dots=7", "--keys={Nope}"}) {
+  for (const char* bad : {"--display=vga", "--audio=loud", "--bogus=1", "--drive=Q", "--dots=7", "--keys={Nope}",
+                          "--keys={Down*4000000000}", "--keys={wait 4000000}"}) {
     run = RunWith({bad}, never);
     EXPECT_EQ(run.code, 2) << bad;
     EXPECT_FALSE(run.err.empty()) << bad;
