@@ -6,7 +6,8 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES="cmake ninja-build g++ pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libadplug-dev libbinio-dev libsdl2-dev libfreetype-dev fonts-pc libvterm-dev
-  tmux xvfb x11-apps imagemagick adplay sox"
+  tmux xvfb x11-apps imagemagick adplay sox
+  clang libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
