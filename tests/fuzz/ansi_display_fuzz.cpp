@@ -2,10 +2,11 @@
 // seeds: examples/*.ans art/*.ans
 // dict: ansi.dict
 //
-// Any bytes as an art file. First drawn by the interpreter from memory, as the viewer
-// reads a file, with the devices that lie beside video memory checked for stray writes;
-// then shown by DisplayFile through the DOS text reader, stopped, sent to its bottom and
-// left, with every frame read from the CRTC start address as a display reads it.
+// Any bytes as an art file. Drawn by the interpreter from memory, as the viewer reads a
+// file, with the devices that lie beside video memory checked for stray writes; and shown
+// on a second machine by DisplayFile through the DOS text reader (stopped, sent to its
+// bottom and left, every frame read from the CRTC start address as a display reads it),
+// which must leave the same picture: the two readers keep the same text rules.
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -82,6 +83,7 @@ class Keys final : public pc::Frontend {
 
 void DrawFromMemory(console::Console& con, ansi::AnsiInterpreter& ansi, std::span<const std::uint8_t> bytes) {
   const DeviceState before = Devices(con.Machine());
+  viewer::ClearVideoMemory(con.Machine());
   con.TextAttribute = 0x07;
   ansi.VirtualHeight = 0;
   ansi.AnsiSetCursor(1, 1);
@@ -96,13 +98,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& folder = fuzz::ScratchFolder();
   folder.File("art.ans", std::string_view(reinterpret_cast<const char*>(data), size));
 
+  auto drawn = pc::Machine::Virtual();
+  console::Console drawn_con(*drawn);
+  ansi::AnsiInterpreter drawn_ansi(drawn_con);
+  DrawFromMemory(drawn_con, drawn_ansi, std::span(data, size));
+
   auto machine = pc::Machine::Virtual();
   Keys keys;
   machine->SetFrontend(&keys);
   console::Console con(*machine);
   ansi::AnsiInterpreter ansi(con);
-  DrawFromMemory(con, ansi, std::span(data, size));
-
   dos::HostSetup host;
   host.drives = {{'C', folder.Path()}};
   host.start_folder = folder.Path();
@@ -111,8 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   viewer::Viewer viewer(con, dos, ansi);
   viewer.SelectedName = "ART.ANS";
   viewer::DisplayFile(viewer);
-  // The display leaves the picture at the top of the surface.
+  // The display leaves the picture in video memory, scrolled back to its top.
   FUZZ_CHECK(machine->GetCrtc().StartAddress() == 0 && machine->GetCrtc().PresetRowScan() == 0);
+  FUZZ_CHECK(std::memcmp(machine->Video(), drawn->Video(), pc::kVideoBytes) == 0);
+  FUZZ_CHECK(ansi.VirtualHeight == drawn_ansi.VirtualHeight);
+  FUZZ_CHECK(con.TextAttribute == drawn_con.TextAttribute);
   machine->SetFrontend(nullptr);
   return 0;
 }

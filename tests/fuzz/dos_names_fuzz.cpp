@@ -3,7 +3,8 @@
 //
 // Lines of any bytes: the first is a find pattern (or a path, or a name given for a new
 // file), the others the host names of one folder. Every folder gets distinct valid 8.3
-// names, and the pattern "*.*" matches all of them.
+// names that "*.*" matches, and a host name that is a valid 8.3 name already keeps it,
+// upper-cased, unless a name before it took that form.
 #include <algorithm>
 #include <set>
 #include <string>
@@ -61,7 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(distinct.insert(dos::UpperCp437(name)).second);  // unique without regard to case
     FUZZ_CHECK(dos::MatchesPattern(*all, name));
   }
-  for (const std::string& host : host_names) dos::HostNameToCp437(host);
+  std::set<std::string> kept;
+  for (std::size_t i = 0; i < host_names.size(); ++i) {
+    bool ascii = true;
+    const std::string cp437 = dos::HostNameToCp437(host_names[i], &ascii);
+    if (!ascii || !dos::IsShortName(cp437)) continue;
+    const std::string upper = dos::UpperCp437(cp437);
+    if (kept.insert(upper).second) FUZZ_CHECK(short_names[i] == upper);
+  }
   CheckPattern(pattern, short_names);
   return 0;
 }
