@@ -54,22 +54,29 @@ void HeadlessFrontend::OnKeyLook(pc::Machine& machine) {
       char stem[16];
       std::snprintf(stem, sizeof stem, "%03d", ++dumps_);
       if (!dump_dir_.empty()) Dump(machine, stem);
-      ++position_;
+      NextItem();
     } else if (item.kind == ScriptItem::Kind::Wait) {
       if (!wait_started_) wait_started_ = now;
       if (now - *wait_started_ < static_cast<pc::Nanos>(item.ms) * pc::kNanosPerMilli) return;
       wait_started_.reset();
-      ++position_;
-    } else {
+      NextItem();
+    } else if (typed_ < item.count) {
       machine.Keyboard().Push(item.key);
-      ++position_;
+      if (++typed_ == item.count) NextItem();
       return;
+    } else {
+      NextItem();
     }
   }
   if (position_ == script_.size() && machine.Keyboard().Empty()) {
     if (!exhausted_since_) exhausted_since_ = now;
     if (now - *exhausted_since_ > kPollLimit) ScriptRanOut("has gone on polling for a key for 60 s");
   }
+}
+
+void HeadlessFrontend::NextItem() {
+  ++position_;
+  typed_ = 0;
 }
 
 void HeadlessFrontend::WaitForKey(pc::Machine& machine, pc::Nanos deadline, bool blocking) {

@@ -31,9 +31,11 @@ class HeadlessFrontend final : public pc::Frontend {
  private:
   [[noreturn]] void ScriptRanOut(const char* how);
   void Dump(pc::Machine& machine, const std::string& stem);
+  void NextItem();
 
   std::vector<ScriptItem> script_;
   std::size_t position_ = 0;
+  std::uint32_t typed_ = 0;  // keys of script_[position_] typed so far
   std::optional<pc::Nanos> wait_started_;
   std::optional<pc::Nanos> exhausted_since_;
   std::string dump_dir_;

@@ -10,10 +10,20 @@
 
 namespace frontend {
 
+// A repeat is kept as a count, never as copies, so a script stays as small as its text;
+// the limits keep a slip of the finger from running for days.
+inline constexpr std::uint32_t kMaxKeyRepeat = 100'000;
+inline constexpr std::uint32_t kMaxWaitMs = 3'600'000;  // one hour of virtual time
+
 struct ScriptItem {
   enum class Kind { Key, Wait, Dump } kind = Kind::Key;
-  pc::KeyPair key;       // Kind::Key
-  std::uint32_t ms = 0;  // Kind::Wait
+  pc::KeyPair key;          // Kind::Key
+  std::uint32_t count = 1;  // Kind::Key: typed this many times in a row (at least 1)
+  std::uint32_t ms = 0;     // Kind::Wait
+
+  static ScriptItem Typed(pc::KeyPair key, std::uint32_t count = 1) { return {Kind::Key, key, count, 0}; }
+  static ScriptItem Timed(Kind kind, std::uint32_t ms) { return {kind, {}, 1, ms}; }
+  static ScriptItem Marker(Kind kind) { return {kind, {}, 1, 0}; }
 };
 
 // False with a message naming the position for a script that cannot be read.

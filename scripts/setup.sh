@@ -7,7 +7,8 @@ PACKAGES="cmake ninja-build g++ pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libadplug-dev libbinio-dev libsdl2-dev libfreetype-dev fonts-pc libvterm-dev libncurses-dev ncurses-bin
   libarchive-dev
-  tmux xvfb x11-apps imagemagick adplay sox dpkg-dev groff-base"
+  tmux xvfb x11-apps imagemagick adplay sox dpkg-dev groff-base
+  clang libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

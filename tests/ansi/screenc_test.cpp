@@ -35,14 +35,21 @@ TEST(ScreenCompiler, HeaderlessBlockIsTheHundredRowsAlone) {
 }
 
 TEST(ScreenCompiler, DrawingBelowRowHundredIsAnErrorAtItsLine) {
-  std::string text = "\x1b[0m";
-  for (int row = 1; row <= 100; ++row) text += "row\r\n";
-  text += "over";
-  const screenc::CompiledScreen screen = screenc::CompileScreen(Bytes(text), false);
-  ASSERT_FALSE(screen.ok);
-  EXPECT_EQ(screen.error.line, 101);
-  EXPECT_EQ(screen.error.column, 4) << "the last byte of the token that drew there";
-  EXPECT_NE(screen.error.message.find("100 rows"), std::string::npos);
+  struct Case {
+    const char* row_101;
+    int column;  // the last byte of the token that drew there
+    const char* why;
+  };
+  for (const Case& c : {Case{"over", 4, "characters make the picture taller"},
+                        Case{"\x1b[K", 3, "an erase on the row the line break went to leaves it no taller"}}) {
+    std::string text = "\x1b[0m";
+    for (int row = 1; row <= 100; ++row) text += "row\r\n";
+    const screenc::CompiledScreen screen = screenc::CompileScreen(Bytes(text + c.row_101), false);
+    ASSERT_FALSE(screen.ok) << c.why;
+    EXPECT_EQ(screen.error.line, 101) << c.why;
+    EXPECT_EQ(screen.error.column, c.column) << c.why;
+    EXPECT_NE(screen.error.message.find("100 rows"), std::string::npos);
+  }
 }
 
 TEST(ScreenCompiler, EmbedsTheBytesAsANamedArray) {

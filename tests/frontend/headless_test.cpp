@@ -75,6 +75,12 @@ TEST_F(Headless, DumpsShowWhatTheKeysDidAndTheExitDumpsAreWritten) {
   }
 }
 
+TEST_F(Headless, ARepeatedKeyIsTypedItsCountOfTimes) {
+  const RunResult run = RunWith({"--keys={Down*3}{dump}{Esc}", DumpDir()}, EchoProgram);
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Slurp(dir / "001.txt").substr(0, 12), "hello^P^P^P ");
+}
+
 TEST_F(Headless, ARunOutScriptEndsWith124AndStillDumps) {
   const RunResult run = RunWith({"--keys=x", DumpDir()}, EchoProgram);
   EXPECT_EQ(run.code, 124);
@@ -146,7 +152,7 @@ TEST(Launcher, HelpVersionAndBadOptions) {
   for (const char* bad : {"--display=vga", "--audio=loud", "--bogus=1", "--drive=Q", "--dots=7", "--keys={Nope}",
                           "--erase=shred", "--baud=299", "--baud=115201", "--baud=2400x", "--baud=",
                           "--dosbox=/nonexistent/dosbox", "--dosbox=/tmp", "--archives=zip",
-                          "--drive=X:/nonexistent/pack.zip"}) {
+                          "--drive=X:/nonexistent/pack.zip", "--keys={Down*4000000000}", "--keys={wait 4000000}"}) {
     run = RunWith({bad}, never);
     EXPECT_EQ(run.code, 2) << bad;
     EXPECT_FALSE(run.err.empty()) << bad;

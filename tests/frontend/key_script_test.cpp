@@ -13,7 +13,7 @@ std::vector<pc::KeyPair> Keys(std::string_view script) {
   EXPECT_TRUE(frontend::ParseKeyScript(script, items, error)) << error;
   std::vector<pc::KeyPair> keys;
   for (const auto& item : items) {
-    if (item.kind == ScriptItem::Kind::Key) keys.push_back(item.key);
+    if (item.kind == ScriptItem::Kind::Key) keys.insert(keys.end(), item.count, item.key);
   }
   return keys;
 }
@@ -69,10 +69,26 @@ TEST(KeyScript, WaitsAndDumps) {
   EXPECT_EQ(items[1].kind, ScriptItem::Kind::Dump);
 }
 
+TEST(KeyScript, RepeatsStayOneItemWithACount) {
+  std::vector<ScriptItem> items;
+  std::string error;
+  ASSERT_TRUE(frontend::ParseKeyScript("{Down*100000}{Up*0}{wait 3600000}", items, error)) << error;
+  ASSERT_EQ(items.size(), 2u);  // no keys at all for a count of 0
+  EXPECT_EQ(items[0].key, (pc::KeyPair{0, 80}));
+  EXPECT_EQ(items[0].count, 100000u);
+  EXPECT_EQ(items[1].ms, 3600000u);
+}
+
 TEST(KeyScript, MistakesNameWhereTheyAre) {
   for (auto [script, expected] : {std::pair{"ab{Foo}", "unknown key {Foo} at position 3"},
                                   {"{Enter", "never closed"}, {"x}", "lone '}' at position 2"},
                                   {"{wait x}", "needs a number"}, {"{Up*}", "repeat count"},
+                                  {"{wait}", "needs a number"}, {"{wait -5}", "needs a number"},
+                                  {"{wait  5}", "needs a number"}, {"{Up*+2}", "repeat count"},
+                                  {"ab{Down*4000000000}", "at position 3: at most 100000 repeats"},
+                                  {"{Down*100001}", "at most 100000 repeats"},
+                                  {"{Down*99999999999999999999999}", "at most 100000 repeats"},
+                                  {"{wait 3600001}", "at most 3600000 milliseconds"},
                                   {"€", "no code in code page 437"}}) {
     std::vector<ScriptItem> items;
     std::string error;

@@ -290,7 +290,8 @@ TEST_F(TtyInTmux, KeysArriveAsBiosPairs) {
   };
   for (const auto& [key, shown] : keys) {
     pane.SendKeys(key);
-    EXPECT_TRUE(TmuxPane::WaitFor([&] { return pane.Line(1).find(shown) != std::string::npos; }))
+    const char* expected = shown;  // clang 14 cannot capture a structured binding
+    EXPECT_TRUE(TmuxPane::WaitFor([&] { return pane.Line(1).find(expected) != std::string::npos; }))
         << key << ": " << pane.Line(1);
   }
   pane.SendKeys("Escape");

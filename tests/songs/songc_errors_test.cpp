@@ -34,6 +34,12 @@ std::string Orders(int count) {
   return text;
 }
 
+std::string Repeated(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
 class SongErrors : public testing::TestWithParam<BadSong> {};
 
 TEST_P(SongErrors, ReportsLineColumnAndReason) {
@@ -82,12 +88,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadSong{"slide carried over the loop",
                 kHead + "pattern p\n  1: B-4:sp3 .:u15*20\nend\npattern q\n  1: .:u15*5\nend\norder p loop q end\n", 8, 6,
                 "below 1024"},
-        BadSong{"loop with nothing after it", kHead + Patterns(1) + "order p0 loop end\n", 7, 10, "'loop' must be followed"}),
+        BadSong{"loop with nothing after it", kHead + Patterns(1) + "order p0 loop end\n", 7, 10, "'loop' must be followed"},
+        BadSong{"repeats of repeats",
+                kHead + "pattern p\n  1: C-4:sp3 [ [ [ [ [ C-4 ]*64 ]*64 ]*64 ]*64 ]*64\nend\norder p end\n", 5, 24,
+                "4096 rows or more"},
+        BadSong{"groups nested too deeply",
+                kHead + "pattern p\n  1: C-4:sp3 " + Repeated("[ ", 17) + "C-4 " + Repeated("] ", 17) + "\nend\norder p end\n",
+                5, 46, "nested too deeply"}),
     [](const testing::TestParamInfo<BadSong>& info) {
       std::string name;
       for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
       return name;
     });
+
+// Each phrase is 64 times the one before: far more rows than are ever played, so the
+// compiler expands no further than a pattern can use.
+TEST(SongLimits, RepeatsOfRepeatsStopWhereNoRowIsPlayed) {
+  const std::string source = kHead +
+                             "phrase a C-4*64 end\nphrase b $a*64 end\nphrase c $b*64 end\nphrase d $c*64 end\n"
+                             "pattern p\n  1: C-4:sp3 $d ~\nend\norder p end\n";
+  const std::vector<std::uint8_t> image = songc::EncodeSong(songc::ParseSong(source));
+  EXPECT_EQ(image[songc::kPatternOffset + 63 * 9 * 2], 48) << "the last row is the phrase's C-4";
+}
 
 // Raw images as another tool might leave them: the checks the player's loader needs.
 TEST(CheckImage, RefusesOrderListsThePlayerMisreads) {

@@ -39,10 +39,13 @@ void PutWord(std::vector<std::uint8_t>& out, std::uint16_t word) {
   out.push_back(static_cast<std::uint8_t>(word >> 8));
 }
 
-}  // namespace
-
-CompiledScreen CompileScreen(std::span<const std::uint8_t> source, bool headerless) {
-  std::unique_ptr<pc::Machine> machine = pc::Machine::Virtual();
+// Draws the source on a fresh machine, stopping at the first token after which the
+// picture goes on past video memory or has cells below the depth. Looking at video memory
+// costs, so unless every_token is set it looks only once the picture is taller than the
+// depth; the caller draws again with every_token where cells reached below the depth
+// without that (an erase to the end of a line on a row that line breaks alone reached).
+CompiledScreen Draw(std::span<const std::uint8_t> source, bool every_token, std::unique_ptr<pc::Machine>& machine) {
+  machine = pc::Machine::Virtual();
   console::Console con(*machine);
   ansi::AnsiInterpreter ansi(con);
   // The state the viewer draws a picture from: a black surface, light grey on black.
@@ -54,7 +57,7 @@ CompiledScreen CompileScreen(std::span<const std::uint8_t> source, bool headerle
   CompiledScreen result;
   ansi::MemoryText text(source);
   ansi::FeedText(ansi, text, [&] {
-    if (!result.ok || ansi.VirtualHeight <= kDepth) return;
+    if (!result.ok || (!every_token && ansi.VirtualHeight <= kDepth)) return;
     const std::size_t at = text.Position() == 0 ? 0 : text.Position() - 1;
     if (ansi.VirtualHeight > 204) {
       result.ok = false;
@@ -67,6 +70,15 @@ CompiledScreen CompileScreen(std::span<const std::uint8_t> source, bool headerle
     }
   });
   result.rows = ansi.VirtualHeight;
+  return result;
+}
+
+}  // namespace
+
+CompiledScreen CompileScreen(std::span<const std::uint8_t> source, bool headerless) {
+  std::unique_ptr<pc::Machine> machine;
+  CompiledScreen result = Draw(source, false, machine);
+  if (result.ok && DrawnBelowDepth(machine->Video())) result = Draw(source, true, machine);
   if (!result.ok) return result;
 
   if (!headerless) {

@@ -393,8 +393,17 @@ class Parser {
     return cell;
   }
 
+  // Rows beyond this many are never played (a pattern has 64), so expanding stops there:
+  // repeats inside repeats would otherwise grow without bound (64 to the power of the
+  // nesting). Every token is still read once, so mistakes are reported wherever they are.
+  static constexpr std::size_t kExpandedRows = 4096;
+  static constexpr int kMaxNesting = 16;
+
   void Expand(const std::vector<Token>& tokens, int transpose, std::vector<Cell>& out, int depth = 0) {
-    if (depth > 16) throw SongError(tokens.empty() ? SourcePos{} : tokens[0].pos, "phrases nested too deeply");
+    auto full = [&out] { return out.size() >= kExpandedRows; };
+    auto nest = [depth](SourcePos pos) {
+      if (depth >= kMaxNesting) throw SongError(pos, "groups and phrases nested too deeply");
+    };
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       std::string text = tokens[i].text;
       SourcePos pos = tokens[i].pos;
@@ -414,7 +423,8 @@ class Parser {
           count = RequireInt(std::string_view(closing).substr(1), Offset(tokens[close].pos, 2), 1, 64, "repeat count");
         }
         std::vector<Token> inner(tokens.begin() + static_cast<long>(i) + 1, tokens.begin() + static_cast<long>(close));
-        for (int n = 0; n < count; ++n) Expand(inner, transpose, out, depth + 1);
+        nest(pos);
+        for (int n = 0; n < count && (n == 0 || !full()); ++n) Expand(inner, transpose, out, depth + 1);
         i = close;
         continue;
       }
@@ -430,11 +440,12 @@ class Parser {
         }
         auto found = phrases_.find(name);
         if (found == phrases_.end()) throw SongError(pos, "unknown phrase '" + name + "'");
-        for (int n = 0; n < count; ++n) Expand(found->second, transpose + shift, out, depth + 1);
+        nest(pos);
+        for (int n = 0; n < count && (n == 0 || !full()); ++n) Expand(found->second, transpose + shift, out, depth + 1);
         continue;
       }
       Cell cell = ParseCell(text, pos, transpose);
-      for (int n = 0; n < count; ++n) out.push_back(cell);
+      for (int n = 0; n < count && !full(); ++n) out.push_back(cell);
     }
   }
 
@@ -481,7 +492,8 @@ class Parser {
       if (cells.size() > static_cast<std::size_t>(pattern.rows)) {
         throw SongError(cells[static_cast<std::size_t>(pattern.rows)].pos,
                         "channel " + std::to_string(ch + 1) + " has " + std::to_string(cells.size()) +
-                            " rows; pattern '" + pattern.name + "' has " + std::to_string(pattern.rows));
+                            (cells.size() >= kExpandedRows ? " rows or more" : " rows") + "; pattern '" +
+                            pattern.name + "' has " + std::to_string(pattern.rows));
       }
       for (std::size_t row = 0; row < cells.size(); ++row) pattern.cells[row][static_cast<std::size_t>(ch)] = cells[row];
     }
