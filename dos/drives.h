@@ -77,7 +77,7 @@ class Dos::Drives {
   struct Drive {
     std::string root;       // as mapped
     std::string real_root;  // after symbolic links
-    bool archive = false;   // the root is an archive file
+    bool archive;           // the root is an archive file (set when the drive is mapped)
     std::vector<std::string> current;
     std::shared_ptr<DriveStore> store;  // an archive's is made when first used, then kept
   };
