@@ -60,6 +60,8 @@ void HeadlessFrontend::OnKeyLook(pc::Machine& machine) {
       if (now - *wait_started_ < static_cast<pc::Nanos>(item.ms) * pc::kNanosPerMilli) return;
       wait_started_.reset();
       NextItem();
+    } else if (item.kind == ScriptItem::Kind::At) {
+      if (!TypeTimedKey(machine)) return;
     } else if (typed_ < item.count) {
       machine.Keyboard().Push(item.key);
       if (++typed_ == item.count) NextItem();
@@ -79,11 +81,33 @@ void HeadlessFrontend::NextItem() {
   typed_ = 0;
 }
 
+bool HeadlessFrontend::TypeTimedKey(pc::Machine& machine) {
+  const ScriptItem& at = script_[position_];
+  if (machine.Now() < static_cast<pc::Nanos>(at.ms) * pc::kNanosPerMilli) return false;
+  NextItem();
+  if (position_ < script_.size() && script_[position_].kind == ScriptItem::Kind::Key) {
+    // Typed ahead, as a person would: what does not fit the BIOS buffer is lost.
+    const ScriptItem& key = script_[position_];
+    for (std::uint32_t n = 0; n < key.count; ++n) machine.Keyboard().Push(key.key);
+    NextItem();
+  }
+  return true;
+}
+
+void HeadlessFrontend::TakeTypedKeys(pc::Machine& machine) {
+  while (position_ < script_.size() && script_[position_].kind == ScriptItem::Kind::At && TypeTimedKey(machine)) {
+  }
+}
+
 void HeadlessFrontend::WaitForKey(pc::Machine& machine, pc::Nanos deadline, bool blocking) {
   if (position_ < script_.size()) {
     pc::Nanos until = deadline;
-    if (script_[position_].kind == ScriptItem::Kind::Wait && wait_started_) {
-      until = std::min(until, *wait_started_ + static_cast<pc::Nanos>(script_[position_].ms) * pc::kNanosPerMilli);
+    const ScriptItem& item = script_[position_];
+    if (item.kind == ScriptItem::Kind::Wait && wait_started_) {
+      until = std::min(until, *wait_started_ + static_cast<pc::Nanos>(item.ms) * pc::kNanosPerMilli);
+    }
+    if (item.kind == ScriptItem::Kind::At) {
+      until = std::max(machine.Now(), std::min(until, static_cast<pc::Nanos>(item.ms) * pc::kNanosPerMilli));
     }
     machine.GetClock().SleepUntil(until);
     return;

@@ -23,6 +23,7 @@ class HeadlessFrontend final : public pc::Frontend {
   bool Start(pc::Machine& machine, std::string& error);
 
   void OnKeyLook(pc::Machine& machine) override;
+  void TakeTypedKeys(pc::Machine& machine) override;
   void WaitForKey(pc::Machine& machine, pc::Nanos deadline, bool blocking) override;
   void Shutdown(pc::Machine& machine) override;
 
@@ -32,6 +33,9 @@ class HeadlessFrontend final : public pc::Frontend {
   [[noreturn]] void ScriptRanOut(const char* how);
   void Dump(pc::Machine& machine, const std::string& stem);
   void NextItem();
+  // At an {at N} item whose time has come: types the key after it into the buffer,
+  // whether or not the program looks, and goes on past both. False while it is not time.
+  bool TypeTimedKey(pc::Machine& machine);
 
   std::vector<ScriptItem> script_;
   std::size_t position_ = 0;

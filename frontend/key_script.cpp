@@ -20,6 +20,7 @@ struct NumberedItem {
 };
 constexpr NumberedItem kNumberedItems[] = {
     {"wait", "milliseconds", kMaxWaitMs, Kind::Wait},
+    {"at", "milliseconds", kMaxWaitMs, Kind::At},
 };
 
 // Items written {word}.

@@ -1,5 +1,6 @@
 // The key script of headless runs: literal characters, {Name} keys, {Name*N} repeats,
-// {wait N} (N ms of virtual time before the next key), {dump}, and {{ / }} for braces.
+// {wait N} (N ms of virtual time before the next key), {at N} (the next key typed N ms
+// after the start whether or not the program looks), {dump}, and {{ / }} for braces.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -16,10 +17,10 @@ inline constexpr std::uint32_t kMaxKeyRepeat = 100'000;
 inline constexpr std::uint32_t kMaxWaitMs = 3'600'000;  // one hour of virtual time
 
 struct ScriptItem {
-  enum class Kind { Key, Wait, Dump } kind = Kind::Key;
+  enum class Kind { Key, Wait, At, Dump } kind = Kind::Key;
   pc::KeyPair key;          // Kind::Key
   std::uint32_t count = 1;  // Kind::Key: typed this many times in a row (at least 1)
-  std::uint32_t ms = 0;     // Kind::Wait
+  std::uint32_t ms = 0;     // Kind::Wait: a time span; Kind::At: since the start
 
   static ScriptItem Typed(pc::KeyPair key, std::uint32_t count = 1) { return {Kind::Key, key, count, 0}; }
   static ScriptItem Timed(Kind kind, std::uint32_t ms) { return {kind, {}, 1, ms}; }

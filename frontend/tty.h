@@ -36,6 +36,9 @@ class TtyFrontend final : public pc::Frontend {
   void Resume(pc::Machine& machine) override;
   void Shutdown(pc::Machine& machine) override;
 
+  // Keys typed while the terminal is too small, waiting for it to fit.
+  std::size_t HeldKeyCount() const { return held_keys_.size(); }
+
  private:
   TtyFrontend(int fd, const termios& original, TermOptions options);
   void SetRawMode();

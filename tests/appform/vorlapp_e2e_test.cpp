@@ -183,6 +183,16 @@ TEST(VorlappEndToEnd, QuitOrEscapeAtTheMenuWritesNoFile) {
   }
 }
 
+TEST(VorlappEndToEnd, KeysTypedDuringTheIntroCannotChooseARole) {
+  // Down and Enter typed 1.5 s into the intro would choose the distro role; the intro's
+  // flush drops them, so the menu still waits. Escape there leaves without a file.
+  test_support::TempTree folder;
+  const ProgramRun run = Vorlapp(folder, "{at 1500}{Down}{at 1500}{Enter}{wait 1000}{dump}{Esc}");
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(folder.Read("dump/001.txt").find("ascii artist"), std::string::npos) << folder.Read("dump/001.txt");
+  EXPECT_TRUE(AppFiles(folder).empty());
+}
+
 TEST(VorlappEndToEnd, AbbreviationDosRefusesStopsWithTheRuntimeError) {
   test_support::TempTree folder;
   const ProgramRun run = Vorlapp(folder, "{Enter}h{Enter}a*b{Enter*7}");

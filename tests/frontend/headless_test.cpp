@@ -117,6 +117,28 @@ TEST_F(Headless, WaitLetsVirtualTimePassBeforeTheNextKey) {
   EXPECT_LT(got_key_at, 1520 * pc::kNanosPerMilli);
 }
 
+TEST_F(Headless, AtTypesItsKeyAtItsTimeWhetherOrNotTheProgramLooks) {
+  // The program is busy for 2 s, then empties the keyboard buffer: what {at} typed during
+  // the busy time is gone, as on a PC; the key typed after that is the one it reads.
+  pc::Nanos got_key_at = 0;
+  std::uint8_t got = 0;
+  std::size_t waiting_before_flush = 0;
+  const RunResult run = RunWith({"--keys={at 500}{Down}{at 700}x{at 3000}y"}, [&](frontend::ProgramContext& context) {
+    console::Console con(context.machine);
+    context.machine.WaitMs(2000);
+    waiting_before_flush = context.machine.Keyboard().Size();
+    con.FlushKeyboard();
+    got = con.ReadKeyCode();
+    got_key_at = context.machine.Now();
+    return 0;
+  });
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(waiting_before_flush, 2u);
+  EXPECT_EQ(got, 'y');
+  EXPECT_GE(got_key_at, 3000 * pc::kNanosPerMilli);
+  EXPECT_LT(got_key_at, 3020 * pc::kNanosPerMilli);
+}
+
 TEST_F(Headless, PortLogHasOneLinePerWrite) {
   const RunResult run = RunWith({"--keys=", DumpDir()}, [](frontend::ProgramContext& context) {
     context.machine.WaitMs(2);

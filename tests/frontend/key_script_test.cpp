@@ -59,14 +59,18 @@ TEST(KeyScript, LiteralsNamesRepeatsAndBraces) {
   EXPECT_EQ(keys[9].ch, 0xCD);
 }
 
-TEST(KeyScript, WaitsAndDumps) {
+TEST(KeyScript, WaitsTimesAndDumps) {
   std::vector<ScriptItem> items;
   std::string error;
-  ASSERT_TRUE(frontend::ParseKeyScript("{wait 250}{dump}x", items, error));
-  ASSERT_EQ(items.size(), 3u);
+  ASSERT_TRUE(frontend::ParseKeyScript("{wait 250}{dump}x{at 1500}{Down}", items, error));
+  ASSERT_EQ(items.size(), 5u);
   EXPECT_EQ(items[0].kind, ScriptItem::Kind::Wait);
   EXPECT_EQ(items[0].ms, 250u);
   EXPECT_EQ(items[1].kind, ScriptItem::Kind::Dump);
+  EXPECT_EQ(items[3].kind, ScriptItem::Kind::At);
+  EXPECT_EQ(items[3].ms, 1500u);
+  EXPECT_FALSE(frontend::ParseKeyScript("{at}", items, error));
+  EXPECT_NE(error.find("{at} at position 1 needs a number of milliseconds"), std::string::npos) << error;
 }
 
 TEST(KeyScript, RepeatsStayOneItemWithACount) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frontend/launcher.h"
+#include "frontend/tty.h"
 #include "pc/machine.h"
 #include "tests/frontend/pty_reader.h"
 
@@ -16,27 +17,23 @@ namespace {
 
 using frontend_test::ReadUntil;
 
-int UnreadInput() {
-  int bytes = 0;
-  return ioctl(STDIN_FILENO, FIONREAD, &bytes) == 0 ? bytes : -1;
-}
-
-// Runs in the child of forkpty. Once the typed "x" has been taken from the terminal,
-// polls for a key for a while (none may come), says HELD, then reads one.
+// Runs in the child of forkpty. Once the typed "x" has been taken from the terminal (it
+// is then held, since the screen does not fit), polls for a key for a while (none may
+// come), says HELD, then reads one.
 [[noreturn]] void RunProgramInASmallTerminal() {
   setenv("TERM", "xterm-256color", 1);
   pc::Machine machine(std::make_unique<pc::RealClock>());
   pc::PlatformOptions options;
   std::string error;
-  auto tty = frontend::CreateTtyFrontend(machine, options, error);
+  auto tty = frontend::TtyFrontend::Open(options, error);
   if (!tty) _exit(10);
   machine.SetFrontend(tty.get());
   try {
-    machine.WaitMs(30);  // the notice is drawn
-    for (int frame = 0; frame < 500 && UnreadInput() == 0; ++frame) machine.WaitMs(10);  // "x" arrives
-    for (int frame = 0; frame < 500 && UnreadInput() != 0; ++frame) {
-      if (machine.KeyAvailable()) _exit(12);
+    for (int frame = 0; frame < 1000 && tty->HeldKeyCount() == 0; ++frame) {
+      machine.WaitMs(10);  // the notice is drawn, "x" arrives and is held
+      if (!machine.Keyboard().Empty()) _exit(12);
     }
+    if (tty->HeldKeyCount() != 1) _exit(16);
     for (int poll = 0; poll < 10; ++poll) {
       if (machine.KeyAvailable()) _exit(13);
     }
@@ -71,7 +68,7 @@ TEST(TtySmallTerminal, KeysWaitUntilTheScreenFitsAgain) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "12/13: a key came while the notice showed; 15: not the typed one";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "12/13: a key came while the notice showed; 15: not the typed one; 16: never held";
   close(master);
 }
 
