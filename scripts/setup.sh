@@ -5,7 +5,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES="cmake ninja-build g++ pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  libadplug-dev libbinio-dev libsdl2-dev libfreetype-dev fonts-pc libvterm-dev
+  libadplug-dev libbinio-dev libsdl2-dev libfreetype-dev fonts-pc libvterm-dev libspng-dev
   tmux xvfb x11-apps imagemagick adplay sox"
 missing=""
 for p in $PACKAGES; do
