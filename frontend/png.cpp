@@ -46,6 +46,23 @@ std::string Encode(const Picture& picture, std::span<const std::uint32_t> palett
   return memory.Take();
 }
 
+// Colour numbers (0-15, one a byte) two to a byte, the first in the high half; eight at
+// a time in a 64-bit word.
+void PackNibbles(const std::uint8_t* in, int count, std::uint8_t* out) {
+  int x = 0;
+  for (; x + 8 <= count; x += 8, out += 4) {
+    std::uint64_t v;
+    std::memcpy(&v, in + x, 8);
+    v = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFull;  // each 16-bit lane: first << 4 | second
+    v = (v | v >> 8) & 0x0000FFFF0000FFFFull;
+    v = (v | v >> 16) & 0xFFFFFFFFull;
+    const std::uint32_t four = static_cast<std::uint32_t>(v);
+    std::memcpy(out, &four, 4);
+  }
+  for (; x + 1 < count; x += 2) *out++ = static_cast<std::uint8_t>(in[x] << 4 | (in[x + 1] & 0x0F));
+  if (x < count) *out = static_cast<std::uint8_t>(in[x] << 4);
+}
+
 }  // namespace
 
 PngWriter::~PngWriter() {
@@ -111,10 +128,7 @@ bool PngWriter::WriteRow(const std::uint8_t* row, std::string& error) {
   }
   const void* data = row;
   if (bit_depth_ == 4) {
-    auto* out = reinterpret_cast<std::uint8_t*>(packed_.data());
-    int x = 0;
-    for (; x + 1 < width_; x += 2) *out++ = static_cast<std::uint8_t>(row[x] << 4 | (row[x + 1] & 0x0F));
-    if (x < width_) *out = static_cast<std::uint8_t>(row[x] << 4);
+    PackNibbles(row, width_, reinterpret_cast<std::uint8_t*>(packed_.data()));
     data = packed_.data();
   }
   errno = 0;

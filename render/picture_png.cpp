@@ -1,0 +1,117 @@
+#include "render/picture_png.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "frontend/png.h"
+#include "render/resample.h"
+
+namespace render {
+namespace {
+
+using frontend::kGlyphLines;
+
+// 4:3 lines for `lines` picture lines at the given width: a screen's 400 lines become
+// width * 3 / 4 (540 at 720 pixels, 480 at 640), as in the window.
+int FourByThreeLines(long long lines, int width) {
+  const long long screen = width * 3 / 4;
+  return static_cast<int>((lines * screen + 200) / 400);
+}
+
+// Picture lines of colour numbers, one text row (16 lines) at a time.
+template <class EachLine>
+bool PaintLines(const CellPicture& picture, const PictureStyle& style, EachLine&& each_line) {
+  const frontend::Composer composer(*style.font, style.dots);
+  const frontend::CellStyle cells = CellStyleFor(style);
+  const std::size_t width = static_cast<std::size_t>(composer.Width());
+  std::vector<std::uint8_t> lines(width * kGlyphLines);
+  for (int row = 0; row < picture.Rows(); ++row) {
+    composer.PaintRow(picture.Row(row), cells, 0, kGlyphLines, lines.data(), width);
+    for (int line = 0; line < kGlyphLines; ++line) {
+      if (!each_line(lines.data() + static_cast<std::size_t>(line) * width)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+PictureSize PngSize(const CellPicture& picture, const PictureStyle& style) {
+  const int width = style.dots * 80;
+  const long long lines = static_cast<long long>(picture.Rows()) * kGlyphLines;
+  PictureSize size{width * style.scale, static_cast<int>(lines * style.scale)};
+  if (style.four_by_three) size.height = FourByThreeLines(lines * style.scale, width);
+  if (style.thumbnail_width > 0) {
+    const int shaped_height = style.four_by_three ? FourByThreeLines(lines, width) : static_cast<int>(lines);
+    size.width = std::min(style.thumbnail_width, width);
+    size.height = std::max(1, static_cast<int>((static_cast<long long>(shaped_height) * size.width + width / 2) / width));
+  }
+  return size;
+}
+
+bool WritePicturePng(const CellPicture& picture, const PictureStyle& style, std::FILE* out, std::string& error) {
+  const PictureSize size = PngSize(picture, style);
+  const int width = style.dots * 80;
+  const int lines = picture.Rows() * kGlyphLines;
+  const auto& palette = DefaultVga().colours;
+  frontend::PngWriter png;
+  const bool indexed = !style.four_by_three && style.thumbnail_width == 0;
+  if (!png.Start(out, size.width, size.height, indexed ? std::span<const std::uint32_t>(palette)
+                                                        : std::span<const std::uint32_t>(), error)) {
+    return false;
+  }
+  const int scale = style.thumbnail_width > 0 ? 1 : style.scale;
+
+  if (indexed) {
+    std::vector<std::uint8_t> wide(static_cast<std::size_t>(size.width));
+    return PaintLines(picture, style, [&](const std::uint8_t* line) {
+      const std::uint8_t* row = line;
+      if (scale > 1) {
+        for (int x = 0; x < width; ++x) std::fill_n(wide.data() + x * scale, scale, line[x]);
+        row = wide.data();
+      }
+      for (int i = 0; i < scale; ++i) {
+        if (!png.WriteRow(row, error)) return false;
+      }
+      return true;
+    });
+  }
+
+  // RGB: colour numbers through the palette (and the scale), then the 4:3 lines, then
+  // the thumbnail's area average, each stage handing its lines on.
+  RgbLineSink to_png = [&](const std::uint8_t* row) { return png.WriteRow(row, error); };
+  std::unique_ptr<AreaAverage> thumbnail;
+  RgbLineSink after_shape = to_png;
+  const int shaped_width = width * scale;
+  const int shaped_height = style.four_by_three ? FourByThreeLines(static_cast<long long>(lines) * scale, width)
+                                                : lines * scale;
+  if (style.thumbnail_width > 0) {
+    thumbnail = std::make_unique<AreaAverage>(shaped_width, shaped_height, size.width, size.height, to_png);
+    after_shape = [&](const std::uint8_t* row) { return thumbnail->Line(row); };
+  }
+  std::unique_ptr<SharpBilinearLines> shape;
+  RgbLineSink after_colour = after_shape;
+  if (style.four_by_three) {
+    shape = std::make_unique<SharpBilinearLines>(shaped_width, lines * scale, shaped_height, after_shape);
+    after_colour = [&](const std::uint8_t* row) { return shape->Line(row); };
+  }
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(shaped_width) * 3);
+  return PaintLines(picture, style, [&](const std::uint8_t* line) {
+    std::uint8_t* p = rgb.data();
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t c = palette[line[x]];
+      for (int i = 0; i < scale; ++i, p += 3) {
+        p[0] = static_cast<std::uint8_t>(c >> 16);
+        p[1] = static_cast<std::uint8_t>(c >> 8);
+        p[2] = static_cast<std::uint8_t>(c);
+      }
+    }
+    for (int i = 0; i < scale; ++i) {
+      if (!after_colour(rgb.data())) return false;
+    }
+    return true;
+  });
+}
+
+}  // namespace render
