@@ -24,7 +24,8 @@ std::string Suffix(const Options& options) {
   return options.thumbnail > 0 ? ".thumb.png" : ".png";
 }
 
-// The options, with the SAUCE hints where the options leave the choice open.
+}  // namespace
+
 PictureStyle StyleFor(const Options& options, const std::optional<SauceRecord>& sauce, const Fonts& fonts) {
   PictureStyle style;
   style.dots = options.dots.value_or(sauce ? sauce->LetterDots().value_or(9) : 9);
@@ -39,6 +40,8 @@ PictureStyle StyleFor(const Options& options, const std::optional<SauceRecord>& 
   style.font = &fonts.For(style.dots);
   return style;
 }
+
+namespace {
 
 bool WriteAll(std::FILE* out, const std::string& text, std::string& error) {
   if (std::fwrite(text.data(), 1, text.size(), out) == text.size()) return true;
@@ -66,6 +69,7 @@ bool LoadFonts(const Options& options, Fonts& fonts, std::string& error) {
 }
 
 std::string OutputPath(const InputFile& input, const Options& options) {
+  if (options.out_file == "-") return {};
   if (!options.out_file.empty()) return options.out_file;
   if (input.path == "-") return {};
   if (!options.out_dir.empty()) return (fs::path(options.out_dir) / input.relative).string() + Suffix(options);

@@ -8,6 +8,8 @@
 #include "frontend/font.h"
 #include "render/inputs.h"
 #include "render/options.h"
+#include "render/picture_style.h"
+#include "render/sauce.h"
 
 namespace render {
 
@@ -21,8 +23,11 @@ struct Fonts {
 bool LoadFonts(const Options& options, Fonts& fonts, std::string& error);
 
 // Where an input's output goes: -o, --out=DIR mirroring the folders, or beside it; empty
-// for standard output.
+// for standard output (-o -, or standard input without -o).
 std::string OutputPath(const InputFile& input, const Options& options);
+
+// The options, with the SAUCE hints where the options leave the choice open.
+PictureStyle StyleFor(const Options& options, const std::optional<SauceRecord>& sauce, const Fonts& fonts);
 
 struct FileResult {
   enum class Status { Written, Skipped, Failed } status = Status::Written;
