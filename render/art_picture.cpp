@@ -1,5 +1,7 @@
 #include "render/art_picture.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -14,6 +16,14 @@ ansi::LineEnds DetectLineEnds(std::span<const std::uint8_t> bytes) {
   const bool has_cr = std::find(bytes.begin(), end, std::uint8_t{13}) != end;
   const bool has_lf = std::find(bytes.begin(), end, std::uint8_t{10}) != end;
   return !has_cr && has_lf ? ansi::LineEnds::Unix : ansi::LineEnds::Dos;
+}
+
+void CellsUnmap::operator()(std::uint8_t* p) const { munmap(p, bytes); }
+
+std::unique_ptr<std::uint8_t, CellsUnmap> CellPicture::MapCells(std::size_t bytes) {
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return std::unique_ptr<std::uint8_t, CellsUnmap>(static_cast<std::uint8_t*>(p), CellsUnmap{bytes});
 }
 
 CellPicture DrawArt(std::span<const std::uint8_t> bytes, const DrawRequest& request) {
@@ -32,14 +42,11 @@ CellPicture DrawArt(std::span<const std::uint8_t> bytes, const DrawRequest& requ
     ansi::FeedText(ansi, text);
     picture.drawn_rows_ = ansi.VirtualHeight;
     picture.rows_ = std::clamp<int>(ansi.VirtualHeight, kScreenRows, kViewerRows);
-    picture.cells_.reset(static_cast<std::uint8_t*>(std::malloc(pc::kVideoBytes)));
-    if (!picture.cells_) throw std::bad_alloc();
+    picture.cells_ = CellPicture::MapCells(pc::kVideoBytes);
     std::memcpy(picture.cells_.get(), machine->Video(), pc::kVideoBytes);
   } else {
-    // Zeroed pages straight from the system: only the rows drawn ever take memory.
     constexpr std::size_t kBytes = static_cast<std::size_t>(kTallRows) * 160;
-    picture.cells_.reset(static_cast<std::uint8_t*>(std::calloc(kBytes, 1)));
-    if (!picture.cells_) throw std::bad_alloc();
+    picture.cells_ = CellPicture::MapCells(kBytes);
     ansi::AnsiInterpreter ansi(con, ansi::Surface{picture.cells_.get(), static_cast<std::int32_t>(kBytes), 0xFFFF});
     ansi.VirtualHeight = 0;
     ansi.AnsiSetCursor(1, 1);

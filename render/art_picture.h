@@ -4,8 +4,8 @@
 // video memory, 204 rows, positions modulo 256, no token once 255 rows are drawn) or,
 // by default, on a surface tall enough for the whole picture.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <span>
 
@@ -25,6 +25,13 @@ struct DrawRequest {
   bool as_viewer = false;
 };
 
+// Cells live in zeroed pages mapped from the system: only the rows drawn ever take
+// memory, and a worker drawing file after file never clears megabytes it does not use.
+struct CellsUnmap {
+  std::size_t bytes = 0;
+  void operator()(std::uint8_t* p) const;
+};
+
 // Rows of 80 cells (character, attribute), from row 1 down.
 class CellPicture {
  public:
@@ -39,10 +46,8 @@ class CellPicture {
 
  private:
   friend CellPicture DrawArt(std::span<const std::uint8_t> bytes, const DrawRequest& request);
-  struct Free {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-  };
-  std::unique_ptr<std::uint8_t, Free> cells_;
+  static std::unique_ptr<std::uint8_t, CellsUnmap> MapCells(std::size_t bytes);
+  std::unique_ptr<std::uint8_t, CellsUnmap> cells_;
   int rows_ = 0, drawn_rows_ = 0;
   bool cut_ = false;
 };

@@ -70,8 +70,6 @@ bool AtomicOutput::Open(const std::string& path, std::string& error) {
     g_partial[0] = '\0';
     return false;
   }
-  static thread_local char buffer[1 << 16];
-  setvbuf(file_, buffer, _IOFBF, sizeof buffer);
   return true;
 }
 

@@ -88,12 +88,21 @@ bool ReadInput(const InputFile& input, std::vector<std::uint8_t>& bytes, std::st
     if (!standard_input) close(fd);
     return false;
   }
-  bytes.clear();
-  if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(st.st_size, kInputLimit)) + 1);
-  std::uint8_t buffer[1 << 16];
+  // Read straight into the buffer: the size a regular file has, else growing.
+  bytes.resize(S_ISREG(st.st_mode) ? static_cast<std::size_t>(std::min<std::uintmax_t>(st.st_size, kInputLimit)) + 1
+                                   : std::size_t{1} << 16);
+  std::size_t size = 0;
   bool ok = true;
   for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (size == bytes.size()) {
+      if (size > kInputLimit) {
+        error = "larger than " + std::to_string(kInputLimit >> 20) + " MB: not an art file";
+        ok = false;
+        break;
+      }
+      bytes.resize(std::min<std::size_t>(size * 2, kInputLimit + 1));
+    }
+    const ssize_t got = read(fd, bytes.data() + size, bytes.size() - size);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       error = std::string("cannot read: ") + std::strerror(errno);
@@ -101,13 +110,13 @@ bool ReadInput(const InputFile& input, std::vector<std::uint8_t>& bytes, std::st
       break;
     }
     if (got == 0) break;
-    if (bytes.size() + static_cast<std::size_t>(got) > kInputLimit) {
-      error = "larger than " + std::to_string(kInputLimit >> 20) + " MB: not an art file";
-      ok = false;
-      break;
-    }
-    bytes.insert(bytes.end(), buffer, buffer + got);
+    size += static_cast<std::size_t>(got);
   }
+  if (ok && size > kInputLimit) {
+    error = "larger than " + std::to_string(kInputLimit >> 20) + " MB: not an art file";
+    ok = false;
+  }
+  bytes.resize(size);
   if (!standard_input) close(fd);
   return ok;
 }
