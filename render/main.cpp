@@ -2,8 +2,9 @@
 // the viewer draws them, on every core.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <map>
 
 #include "render/inputs.h"
@@ -20,6 +21,11 @@ using namespace render;
 
 constexpr const char* kName = "vorlarender";
 
+// stdio rather than iostreams: a run is often one small file, and the streams' start-up
+// would be a noticeable part of it.
+void Say(std::FILE* to, const std::string& text) { std::fwrite(text.data(), 1, text.size(), to); }
+void Complain(const std::string& text) { Say(stderr, std::string(kName) + ": " + text + "\n"); }
+
 std::string Shown(const InputFile& input) { return input.path == "-" ? "standard input" : input.path; }
 
 // --info: the SAUCE record of each input, in order.
@@ -29,14 +35,14 @@ int PrintInfo(const std::vector<InputFile>& files, const Options& options, bool 
     std::vector<std::uint8_t> bytes;
     std::string error;
     if (!ReadInput(input, bytes, error)) {
-      std::cerr << kName << ": " << Shown(input) << ": " << error << "\n";
+      Complain(Shown(input) + ": " + error);
       failed = true;
       continue;
     }
     const auto sauce = ReadSauce(bytes);
-    std::cout << (options.info == InfoKind::Json ? SauceJson(Shown(input), sauce) : SauceText(Shown(input), sauce));
+    Say(stdout, options.info == InfoKind::Json ? SauceJson(Shown(input), sauce) : SauceText(Shown(input), sauce));
   }
-  std::cout.flush();
+  std::fflush(stdout);
   return failed ? 1 : 0;
 }
 
@@ -44,15 +50,15 @@ int Run(const Options& options) {
   Fonts fonts;
   std::string error;
   if (!LoadFonts(options, fonts, error)) {
-    std::cerr << kName << ": " << error << "\n";
+    Complain(error);
     return 2;
   }
   const InputListing listing = ListInputs(options.inputs, options.mask);
-  for (const std::string& e : listing.errors) std::cerr << kName << ": " << e << "\n";
+  for (const std::string& e : listing.errors) Complain(e);
   if (options.info != InfoKind::None) return PrintInfo(listing.files, options, !listing.errors.empty());
 
   if (!options.out_file.empty() && (listing.files.size() != 1 || !listing.errors.empty())) {
-    std::cerr << kName << ": -o names the output of one input; for several, use --out=DIR\n";
+    Complain("-o names the output of one input; for several, use --out=DIR");
     return 2;
   }
   std::vector<std::string> outputs;
@@ -62,7 +68,7 @@ int Run(const Options& options) {
     outputs.push_back(OutputPath(listing.files[i], options));
     if (outputs.back().empty()) {
       if (isatty(STDOUT_FILENO) && options.to == OutputKind::Png) {
-        std::cerr << kName << ": standard output is a terminal; redirect it or name the picture with -o FILE\n";
+        Complain("standard output is a terminal; redirect it or name the picture with -o FILE");
         return 2;
       }
       continue;
@@ -71,6 +77,11 @@ int Run(const Options& options) {
     const auto [at, fresh] = taken.emplace(key, i);
     if (!fresh) duplicate[i] = "its output " + outputs.back() + " is that of " + Shown(listing.files[at->second]) + " too";
   }
+
+  // Standard input is read once, by this process.
+  const bool reads_stdin =
+      std::any_of(listing.files.begin(), listing.files.end(), [](const InputFile& f) { return f.path == "-"; });
+  const int workers = reads_stdin ? 1 : options.jobs > 0 ? options.jobs : CoreCount();
 
   Progress progress(listing.files.size(), isatty(STDERR_FILENO) != 0);
   Tally tally;
@@ -106,9 +117,7 @@ int Run(const Options& options) {
   hooks.lost = [&](std::size_t i, pid_t pid) {
     if (!outputs[i].empty()) unlink(PartialPath(outputs[i], pid).c_str());
   };
-  // Standard input is read once, by this process.
-  const bool reads_stdin = std::any_of(listing.files.begin(), listing.files.end(), [](const InputFile& f) { return f.path == "-"; });
-  RunJobs(listing.files.size(), reads_stdin ? 1 : options.jobs > 0 ? options.jobs : CoreCount(), hooks);
+  RunJobs(listing.files.size(), workers, hooks);
   progress.Finish(tally);
   return tally.failed > 0 || !listing.errors.empty() ? 1 : 0;
 }
@@ -120,21 +129,22 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(args, options, error)) {
-    std::cerr << kName << ": " << error << "\nTry '" << kName << " --help'.\n";
+    Complain(error);
+    Say(stderr, std::string("Try '") + kName + " --help'.\n");
     return 2;
   }
   if (options.help) {
-    std::cout << UsageText();
+    Say(stdout, UsageText());
     return 0;
   }
   if (options.version) {
-    std::cout << kName << " 1.0\n";
+    Say(stdout, std::string(kName) + " 1.0\n");
     return 0;
   }
   try {
     return Run(options);
   } catch (const std::exception& e) {
-    std::cerr << kName << ": " << e.what() << "\n";
+    Complain(e.what());
     return 1;
   }
 }
