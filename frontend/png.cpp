@@ -121,18 +121,27 @@ bool PngWriter::Start(std::FILE* out, int width, int height, std::span<const std
   return true;
 }
 
+void PngWriter::PackRow(const std::uint8_t* row, std::uint8_t* packed) const {
+  if (bit_depth_ == 4) {
+    PackNibbles(row, width_, packed);
+  } else {
+    std::memcpy(packed, row, packed_.size());
+  }
+}
+
 bool PngWriter::WriteRow(const std::uint8_t* row, std::string& error) {
+  if (bit_depth_ != 4) return WritePackedRow(row, error);
+  PackNibbles(row, width_, reinterpret_cast<std::uint8_t*>(packed_.data()));
+  return WritePackedRow(reinterpret_cast<const std::uint8_t*>(packed_.data()), error);
+}
+
+bool PngWriter::WritePackedRow(const std::uint8_t* packed, std::string& error) {
   if (!ctx_ || rows_left_ <= 0) {
     error = "cannot write the PNG: more rows than the picture has";
     return false;
   }
-  const void* data = row;
-  if (bit_depth_ == 4) {
-    PackNibbles(row, width_, reinterpret_cast<std::uint8_t*>(packed_.data()));
-    data = packed_.data();
-  }
   errno = 0;
-  const int code = spng_encode_row(ctx_, data, packed_.size());
+  const int code = spng_encode_row(ctx_, packed, packed_.size());
   --rows_left_;
   if (code == SPNG_EOI && rows_left_ == 0) return true;
   if (code) return Fail(code, "a row", error);

@@ -34,6 +34,12 @@ class PngWriter {
   bool Start(std::FILE* out, int width, int height, std::span<const std::uint32_t> palette, std::string& error);
   // The next row; after the last one the PNG is complete.
   bool WriteRow(const std::uint8_t* row, std::string& error);
+  // The same for a row already at the PNG's bit depth, RowBytes() long (see PackRow), so
+  // that the packing can be done elsewhere, on another thread.
+  bool WritePackedRow(const std::uint8_t* packed, std::string& error);
+  std::size_t RowBytes() const { return packed_.size(); }
+  // A row of colour numbers (or RGB) at the PNG's bit depth.
+  void PackRow(const std::uint8_t* row, std::uint8_t* packed) const;
   // True once every row has been written.
   bool Done() const { return rows_left_ == 0 && ctx_ != nullptr; }
 

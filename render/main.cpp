@@ -46,7 +46,7 @@ int PrintInfo(const std::vector<InputFile>& files, const Options& options, bool 
   return failed ? 1 : 0;
 }
 
-int Run(const Options& options) {
+int Run(Options options) {
   Fonts fonts;
   std::string error;
   if (!LoadFonts(options, fonts, error)) {
@@ -82,6 +82,7 @@ int Run(const Options& options) {
   const bool reads_stdin =
       std::any_of(listing.files.begin(), listing.files.end(), [](const InputFile& f) { return f.path == "-"; });
   const int workers = reads_stdin ? 1 : options.jobs > 0 ? options.jobs : CoreCount();
+  options.spare_core = (workers == 1 || listing.files.size() == 1) && CoreCount() > 1;
 
   Progress progress(listing.files.size(), isatty(STDERR_FILENO) != 0);
   Tally tally;

@@ -35,6 +35,9 @@ struct Options {
   int thumbnail = 0;
   InfoKind info = InfoKind::None;
   bool help = false, version = false;
+  // Not an option: set by the run when files are rendered one at a time, so that a
+  // second thread can help with each.
+  bool spare_core = false;
 };
 
 inline constexpr int kMaxScale = 16;

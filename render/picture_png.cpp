@@ -1,7 +1,10 @@
 #include "render/picture_png.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "frontend/png.h"
@@ -11,6 +14,10 @@ namespace render {
 namespace {
 
 using frontend::kGlyphLines;
+
+// Text rows handed from the painter to the compression at a time, so that handing over
+// costs nothing beside the work.
+constexpr int kBatchRows = 32;
 
 // 4:3 lines for `lines` picture lines at the given width: a screen's 400 lines become
 // width * 3 / 4 (540 at 720 pixels, 480 at 640), as in the window.
@@ -33,6 +40,105 @@ bool PaintLines(const CellPicture& picture, const PictureStyle& style, EachLine&
     }
   }
   return true;
+}
+
+// Text rows as picture lines, widened by the scale and packed at the PNG's depth.
+class PackedRows {
+ public:
+  PackedRows(const CellPicture& picture, const PictureStyle& style, const frontend::PngWriter& png)
+      : picture_(picture),
+        png_(png),
+        composer_(*style.font, style.dots),
+        cells_(CellStyleFor(style)),
+        scale_(style.scale),
+        lines_(static_cast<std::size_t>(composer_.Width()) * kGlyphLines),
+        wide_(static_cast<std::size_t>(composer_.Width() * style.scale)) {}
+
+  std::size_t RowBytes() const { return png_.RowBytes() * kGlyphLines; }
+
+  // Text rows [first, end) into `out`, kGlyphLines lines of png.RowBytes() each a row.
+  void Pack(int first, int end, std::uint8_t* out) {
+    const std::size_t width = static_cast<std::size_t>(composer_.Width());
+    for (int row = first; row < end; ++row) {
+      composer_.PaintRow(picture_.Row(row), cells_, 0, kGlyphLines, lines_.data(), width);
+      for (int line = 0; line < kGlyphLines; ++line, out += png_.RowBytes()) {
+        const std::uint8_t* pixels = lines_.data() + static_cast<std::size_t>(line) * width;
+        if (scale_ > 1) {
+          for (std::size_t x = 0; x < width; ++x) std::fill_n(wide_.data() + x * scale_, scale_, pixels[x]);
+          pixels = wide_.data();
+        }
+        png_.PackRow(pixels, out);
+      }
+    }
+  }
+
+ private:
+  const CellPicture& picture_;
+  const frontend::PngWriter& png_;
+  const frontend::Composer composer_;
+  const frontend::CellStyle cells_;
+  const int scale_;
+  std::vector<std::uint8_t> lines_, wide_;
+};
+
+// The square picture, in colour numbers. Compressing takes about three quarters of a
+// large picture's time; with a core to spare the painting runs beside it, a batch of
+// text rows ahead.
+bool WriteIndexedRows(const CellPicture& picture, const PictureStyle& style, frontend::PngWriter& png,
+                      std::string& error) {
+  PackedRows rows(picture, style, png);
+  const std::size_t batch_bytes = rows.RowBytes() * kBatchRows;
+  auto write_rows = [&](int first, int end, const std::uint8_t* packed) {
+    for (int line = 0; line < (end - first) * kGlyphLines; ++line) {
+      for (int i = 0; i < style.scale; ++i) {
+        if (!png.WritePackedRow(packed + static_cast<std::size_t>(line) * png.RowBytes(), error)) return false;
+      }
+    }
+    return true;
+  };
+  const int batches = (picture.Rows() + kBatchRows - 1) / kBatchRows;
+  auto batch_end = [&](int batch) { return std::min(picture.Rows(), (batch + 1) * kBatchRows); };
+  if (!style.spare_core || batches < 3) {
+    std::vector<std::uint8_t> packed(batch_bytes);
+    for (int batch = 0; batch < batches; ++batch) {
+      rows.Pack(batch * kBatchRows, batch_end(batch), packed.data());
+      if (!write_rows(batch * kBatchRows, batch_end(batch), packed.data())) return false;
+    }
+    return true;
+  }
+  // Two batches: one being painted while the other is compressed.
+  std::vector<std::uint8_t> ring(batch_bytes * 2);
+  std::mutex mutex;
+  std::condition_variable changed;
+  int painted = 0, written = 0;
+  bool stop = false;
+  std::thread painter([&] {
+    for (int batch = 0; batch < batches; ++batch) {
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stop || batch - written < 2; });
+        if (stop) return;
+      }
+      rows.Pack(batch * kBatchRows, batch_end(batch), ring.data() + static_cast<std::size_t>(batch % 2) * batch_bytes);
+      std::lock_guard lock(mutex);
+      painted = batch + 1;
+      changed.notify_all();
+    }
+  });
+  bool ok = true;
+  for (int batch = 0; batch < batches && ok; ++batch) {
+    {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return painted > batch; });
+    }
+    ok = write_rows(batch * kBatchRows, batch_end(batch), ring.data() + static_cast<std::size_t>(batch % 2) * batch_bytes);
+    std::lock_guard lock(mutex);
+    written = batch + 1;
+    stop = !ok;
+    changed.notify_all();
+  }
+  painter.join();
+  return ok;
 }
 
 }  // namespace
@@ -63,20 +169,7 @@ bool WritePicturePng(const CellPicture& picture, const PictureStyle& style, std:
   }
   const int scale = style.thumbnail_width > 0 ? 1 : style.scale;
 
-  if (indexed) {
-    std::vector<std::uint8_t> wide(static_cast<std::size_t>(size.width));
-    return PaintLines(picture, style, [&](const std::uint8_t* line) {
-      const std::uint8_t* row = line;
-      if (scale > 1) {
-        for (int x = 0; x < width; ++x) std::fill_n(wide.data() + x * scale, scale, line[x]);
-        row = wide.data();
-      }
-      for (int i = 0; i < scale; ++i) {
-        if (!png.WriteRow(row, error)) return false;
-      }
-      return true;
-    });
-  }
+  if (indexed) return WriteIndexedRows(picture, style, png, error);
 
   // RGB: colour numbers through the palette (and the scale), then the 4:3 lines, then
   // the thumbnail's area average, each stage handing its lines on.

@@ -17,6 +17,7 @@ struct PictureStyle {
   bool four_by_three = false;  // a VGA monitor's shape (540 lines a screen at 9 dots), else square pixels
   int scale = 1;               // whole multiples of every pixel
   int thumbnail_width = 0;     // 0: the picture itself
+  bool spare_core = false;     // a second thread may paint while the first compresses
 };
 
 // The colours and the attribute controller's line-graphics rule of a VGA in text mode

@@ -37,6 +37,7 @@ PictureStyle StyleFor(const Options& options, const std::optional<SauceRecord>& 
   style.four_by_three = options.four_by_three.value_or(sauce ? sauce->FourByThree().value_or(false) : false);
   style.scale = options.scale;
   style.thumbnail_width = options.thumbnail;
+  style.spare_core = options.spare_core;
   style.font = &fonts.For(style.dots);
   return style;
 }

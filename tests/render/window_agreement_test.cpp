@@ -76,6 +76,8 @@ TEST(WindowAgreement, EveryScreenOfTheRenderedPictureIsTheWindowsPicture) {
     const render::CellPicture picture = render::DrawArt(Bytes(c.art), {});
     ASSERT_LE(picture.Rows(), render::kViewerRows);
     const frontend::Image rendered = render_test::RenderedPixels(picture, style);
+    style.spare_core = true;  // painted on a second thread, a batch of rows ahead
+    EXPECT_TRUE(render_test::RenderedPixels(picture, style) == rendered);
     ASSERT_EQ(rendered.width, c.dots * 80);
     ASSERT_EQ(rendered.height, picture.Rows() * 16);
 
@@ -119,7 +121,27 @@ TEST(WindowAgreement, TheTallSurfaceHoldsTheViewersRowsAndGoesOn) {
       ASSERT_EQ(0, std::memcmp(tall.Row(row), surface.Row(row), 160)) << "row " << row + 1;
     }
   }
-  // Past the viewer's limits: rows beyond 255 where they belong, tabs included.
+  // Past the viewer's limits: rows beyond 255 where they belong, tabs included; painted
+  // on one thread or two, and at a scale, the same pixels.
+  {
+    const render::CellPicture tall = render::DrawArt(Bytes(numbered), {});
+    frontend::Font font;
+    std::string error;
+    frontend::LoadVgaFont(9, font, error);
+    render::PictureStyle style;
+    style.font = &font;
+    style.scale = 2;
+    const frontend::Image one = render_test::RenderedPixels(tall, style);
+    style.spare_core = true;
+    const frontend::Image two = render_test::RenderedPixels(tall, style);
+    EXPECT_EQ(one.height, 300 * 16 * 2);
+    EXPECT_TRUE(one == two);
+    int lit = 0;  // dots of the 'r' of row 300, in bright blue (300 % 8 = 4: ESC[1;34m)
+    for (int y = 2 * 299 * 16; y < 2 * 300 * 16; ++y) {
+      for (int x = 0; x < 2 * 9; ++x) lit += one.At(x, y) == 0x5555FF;
+    }
+    EXPECT_GT(lit, 20);
+  }
   const render::CellPicture tall = render::DrawArt(Bytes(numbered), {});
   EXPECT_EQ(tall.Rows(), 300);
   std::string row_300;
