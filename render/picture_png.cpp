@@ -17,7 +17,7 @@ using frontend::kGlyphLines;
 
 // Text rows handed from the painter to the compression at a time, so that handing over
 // costs nothing beside the work.
-constexpr int kBatchRows = 32;
+constexpr int kBatchRows = 8;
 
 // 4:3 lines for `lines` picture lines at the given width: a screen's 400 lines become
 // width * 3 / 4 (540 at 720 pixels, 480 at 640), as in the window.
@@ -99,10 +99,10 @@ bool WriteIndexedRows(const CellPicture& picture, const PictureStyle& style, fro
   const int batches = (picture.Rows() + kBatchRows - 1) / kBatchRows;
   auto batch_end = [&](int batch) { return std::min(picture.Rows(), (batch + 1) * kBatchRows); };
   if (!style.spare_core || batches < 3) {
-    std::vector<std::uint8_t> packed(batch_bytes);
-    for (int batch = 0; batch < batches; ++batch) {
-      rows.Pack(batch * kBatchRows, batch_end(batch), packed.data());
-      if (!write_rows(batch * kBatchRows, batch_end(batch), packed.data())) return false;
+    std::vector<std::uint8_t> packed(rows.RowBytes());  // one text row at a time: little memory to touch
+    for (int row = 0; row < picture.Rows(); ++row) {
+      rows.Pack(row, row + 1, packed.data());
+      if (!write_rows(row, row + 1, packed.data())) return false;
     }
     return true;
   }
