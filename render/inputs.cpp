@@ -22,21 +22,23 @@ void WalkFolder(const fs::path& root, const fs::path& relative, std::string_view
     listing.errors.push_back(folder.string() + ": cannot list the folder: " + ec.message());
     return;
   }
-  std::vector<fs::path> files, folders;
+  std::vector<std::pair<fs::path, std::uintmax_t>> files;
+  std::vector<fs::path> folders;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     const fs::directory_entry& entry = *it;
     std::error_code type_error;
     if (entry.is_directory(type_error) && !entry.is_symlink(type_error)) {
       folders.push_back(entry.path().filename());
     } else if (entry.is_regular_file(type_error) && MatchesMask(entry.path().filename().string(), mask)) {
-      files.push_back(entry.path().filename());
+      const std::uintmax_t size = entry.file_size(type_error);
+      files.emplace_back(entry.path().filename(), type_error ? 0 : size);
     }
   }
   if (ec) listing.errors.push_back(folder.string() + ": cannot list the folder: " + ec.message());
   std::sort(files.begin(), files.end());
   std::sort(folders.begin(), folders.end());
-  for (const fs::path& name : files) {
-    listing.files.push_back(InputFile{(folder / name).string(), relative / name, true});
+  for (const auto& [name, size] : files) {
+    listing.files.push_back(InputFile{(folder / name).string(), relative / name, true, size});
   }
   for (const fs::path& name : folders) WalkFolder(root, relative / name, mask, listing);
 }
@@ -59,7 +61,7 @@ InputListing ListInputs(const std::vector<std::string>& args, std::string_view m
   InputListing listing;
   for (const std::string& arg : args) {
     if (arg == "-") {
-      listing.files.push_back(InputFile{"-", "stdin", false});
+      listing.files.push_back(InputFile{"-", "stdin", false, 0});
       continue;
     }
     std::error_code ec;
@@ -69,7 +71,8 @@ InputListing ListInputs(const std::vector<std::string>& args, std::string_view m
     } else if (fs::is_directory(status)) {
       WalkFolder(arg, {}, mask, listing);
     } else {
-      listing.files.push_back(InputFile{arg, fs::path(arg).filename(), false});
+      const std::uintmax_t size = fs::file_size(arg, ec);
+      listing.files.push_back(InputFile{arg, fs::path(arg).filename(), false, ec ? 0 : size});
     }
   }
   return listing;

@@ -19,6 +19,7 @@ struct InputFile {
   std::string path;                // where to read it; "-" for standard input
   std::filesystem::path relative;  // below the folder it was found in (its name when given as a file)
   bool from_folder = false;
+  std::uintmax_t size = 0;         // as listed, to start the largest files first
 };
 
 struct InputListing {

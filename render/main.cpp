@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <map>
 
+#include "render/atomic_output.h"
 #include "render/inputs.h"
 #include "render/options.h"
 #include "render/progress.h"
 #include "render/render_file.h"
 #include "render/sauce.h"
 #include "render/workers.h"
-#include "render/atomic_output.h"
 
 namespace {
 
@@ -84,10 +84,18 @@ int Run(Options options) {
   const int workers = reads_stdin ? 1 : options.jobs > 0 ? options.jobs : CoreCount();
   options.spare_core = (workers == 1 || listing.files.size() == 1) && CoreCount() > 1;
 
+  // The largest files first: started last, one of them would keep the run going alone
+  // while the other cores wait.
+  std::vector<std::size_t> order(listing.files.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return listing.files[a].size > listing.files[b].size; });
+
   Progress progress(listing.files.size(), isatty(STDERR_FILENO) != 0);
   Tally tally;
   WorkerHooks hooks;
-  hooks.run = [&](std::size_t i) {
+  hooks.run = [&](std::size_t job) {
+    const std::size_t i = order[job];
     if (!duplicate[i].empty()) {
       FileResult result;
       result.status = FileResult::Status::Failed;
@@ -103,7 +111,8 @@ int Run(Options options) {
       return result;
     }
   };
-  hooks.done = [&](std::size_t i, const FileResult& result) {
+  hooks.done = [&](std::size_t job, const FileResult& result) {
+    const std::size_t i = order[job];
     for (const std::string& w : result.warnings) progress.Message(std::string(kName) + ": warning: " + Shown(listing.files[i]) + ": " + w);
     switch (result.status) {
       case FileResult::Status::Written: ++tally.written; break;
@@ -115,7 +124,8 @@ int Run(Options options) {
     }
     progress.Count(tally);
   };
-  hooks.lost = [&](std::size_t i, pid_t pid) {
+  hooks.lost = [&](std::size_t job, pid_t pid) {
+    const std::size_t i = order[job];
     if (!outputs[i].empty()) unlink(PartialPath(outputs[i], pid).c_str());
   };
   RunJobs(listing.files.size(), workers, hooks);

@@ -38,10 +38,8 @@ std::string Pack(std::size_t index, const FileResult& result) {
   PutNumber(body, index);
   PutNumber(body, static_cast<std::uint64_t>(result.status));
   PutNumber(body, result.warnings.size());
-  for (const std::string* text : {&result.error}) {
-    PutNumber(body, text->size());
-    body += *text;
-  }
+  PutNumber(body, result.error.size());
+  body += result.error;
   for (const std::string& w : result.warnings) {
     PutNumber(body, w.size());
     body += w;
@@ -148,7 +146,7 @@ int CoreCount() {
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)) > 0 ? static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)) : 1;
+  return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
 void RunJobs(std::size_t count, int workers, const WorkerHooks& hooks) {
@@ -163,7 +161,6 @@ void RunJobs(std::size_t count, int workers, const WorkerHooks& hooks) {
   if (memory == MAP_FAILED) throw std::runtime_error(std::string("cannot share memory with workers: ") + std::strerror(errno));
   Shared& shared = *new (memory) Shared;
   for (auto& c : shared.current) c.store(kIdle);
-  // A worker whose parent has stopped reading must not be stopped by SIGPIPE unseen.
   std::vector<Worker> pool(static_cast<std::size_t>(workers));
   for (int slot = 0; slot < workers; ++slot) {
     if (!StartWorker(shared, slot, count, hooks, pool[static_cast<std::size_t>(slot)])) {
