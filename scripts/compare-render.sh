@@ -35,7 +35,8 @@ RENDER=$PWD/build-rel/render/vorlarender
 VIEWER=$PWD/build-rel/viewer/vorlascope
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/compare-render.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT INT TERM
-RUNS=${RUNS:-30}
+RUNS=${RUNS:-10}
+ROUNDS=${ROUNDS:-5}
 CORES=$(nproc)
 
 # The art files (every file but the index), copied so that no output lands in the corpus.
@@ -49,44 +50,55 @@ nearest() {
     awk -v t="$1" '{d = $1 - t; if (d < 0) d = -d; if (best == "" || d < bd) {best = $2; bd = d}} END {print best}'
 }
 
-# Median seconds of command $2 in hyperfine's JSON $1 (0-based).
-median() {
-  python3 -c "import json, statistics, sys; r = json.load(open(sys.argv[1]))['results'][int(sys.argv[2])]; print(statistics.median(r['times']))" "$1" "$2"
+# Runs the commands side by side: ROUNDS rounds of hyperfine, each timing every command
+# RUNS times, so that a change in the machine's load between the commands' turns evens
+# out. Leaves the median seconds of each command, in order, in $WORK/medians.
+side_by_side() {
+  rm -f "$WORK"/round-*.json
+  r=1
+  while [ "$r" -le "$ROUNDS" ]; do
+    hyperfine -N -r "$RUNS" -w 2 --export-json "$WORK/round-$r.json" "$@" >/dev/null 2>&1 || true
+    r=$((r + 1))
+  done
+  python3 - "$WORK" <<'PY' >"$WORK/medians"
+import glob, json, statistics, sys
+rounds = [json.load(open(f))['results'] for f in sorted(glob.glob(sys.argv[1] + '/round-*.json'))]
+for i in range(len(rounds[0])):
+    print(statistics.median(t for r in rounds for t in r[i]['times']))
+PY
 }
+median() { sed -n "$(($1 + 1))p" "$WORK/medians"; }
 
 row() {  # label, ansilove seconds, ours seconds
   python3 -c "import sys; a, b = float(sys.argv[2]), float(sys.argv[3]); print(f'| {sys.argv[1]} | {a*1000:.1f} ms | {b*1000:.1f} ms | {a/b:.1f}x |')" "$@"
 }
 
-echo "Side by side, medians of $RUNS runs (hyperfine -N), $(nproc) cores, $(date -u +%Y-%m-%d)"
+echo "Side by side, medians of $ROUNDS rounds of $RUNS runs (hyperfine -N), $(nproc) cores, $(date -u +%Y-%m-%d)"
 echo
 echo "| run | ansilove | vorla | faster |"
 echo "|---|---|---|---|"
 for size in 500 30000 100000 150000; do
   f=$(nearest $size)
-  hyperfine -N -r "$RUNS" -w 3 --export-json "$WORK/one.json" \
-    "ansilove -o $WORK/a.png $f" "$RENDER --force -o $WORK/v.png $f" >/dev/null 2>&1
-  row "vorlarender, $(basename "$f") ($(stat -c %s "$f") bytes)" "$(median "$WORK/one.json" 0)" "$(median "$WORK/one.json" 1)"
+  side_by_side "ansilove -o $WORK/a.png $f" "$RENDER --force -o $WORK/v.png $f"
+  row "vorlarender, $(basename "$f") ($(stat -c %s "$f") bytes)" "$(median 0)" "$(median 1)"
 done
 f=$(nearest 100000)
-hyperfine -N -r "$RUNS" -w 3 --export-json "$WORK/dump.json" \
-  "ansilove -o $WORK/a.png $f" \
-  "$VIEWER --display=headless --audio=none --keys={dump}{Esc}{Esc} --dump-dir=$WORK/dump $f" >/dev/null 2>&1
-row "vorlascope headless {dump}, $(basename "$f")" "$(median "$WORK/dump.json" 0)" "$(median "$WORK/dump.json" 1)"
+side_by_side "ansilove -o $WORK/a.png $f" \
+  "$VIEWER --display=headless --audio=none --keys={dump}{Esc}{Esc} --dump-dir=$WORK/dump $f"
+row "vorlascope headless {dump}, $(basename "$f")" "$(median 0)" "$(median 1)"
 
 # The folder: ansilove file after file, against vorlarender on one core and on all.
 cat >"$WORK/ansilove-all.sh" <<EOF
 for f in "$WORK"/art/*; do ansilove -o "$WORK/al/\$(basename "\$f").png" "\$f" >/dev/null 2>&1 || true; done
 EOF
 mkdir -p "$WORK/al"
-FOLDER_RUNS=${FOLDER_RUNS:-5}
-hyperfine -N -r "$FOLDER_RUNS" -w 1 --export-json "$WORK/folder.json" \
-  "sh $WORK/ansilove-all.sh" \
+RUNS=${FOLDER_RUNS:-2}
+side_by_side "sh $WORK/ansilove-all.sh" \
   "$RENDER --force --mask=* -j 1 --out=$WORK/v1 $WORK/art" \
-  "$RENDER --force --mask=* --out=$WORK/vn $WORK/art" >/dev/null 2>&1 || true
-a=$(median "$WORK/folder.json" 0)
-one=$(median "$WORK/folder.json" 1)
-all=$(median "$WORK/folder.json" 2)
+  "$RENDER --force --mask=* --out=$WORK/vn $WORK/art"
+a=$(median 0)
+one=$(median 1)
+all=$(median 2)
 row "folder of $COUNT files, vorlarender -j 1" "$a" "$one"
 row "folder of $COUNT files, vorlarender -j $CORES" "$a" "$all"
 python3 -c "import sys; n = int(sys.argv[1]); a, o, l = map(float, sys.argv[2:5]); print(f'\nFiles per second: ansilove {n/a:.0f}, vorlarender {n/o:.0f} on 1 core, {n/l:.0f} on {sys.argv[5]} cores')" \
