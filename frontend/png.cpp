@@ -63,6 +63,16 @@ void PackNibbles(const std::uint8_t* in, int count, std::uint8_t* out) {
   if (x < count) *out = static_cast<std::uint8_t>(in[x] << 4);
 }
 
+// Colour numbers of 1 or 2 bits, the first pixel in the highest bits of each byte.
+void PackBits(const std::uint8_t* in, int count, int bits, std::uint8_t* out) {
+  const int per_byte = 8 / bits;
+  for (int x = 0; x < count; x += per_byte) {
+    unsigned byte = 0;
+    for (int i = 0; i < per_byte; ++i) byte = byte << bits | (x + i < count ? in[x + i] : 0u);
+    *out++ = static_cast<std::uint8_t>(byte);
+  }
+}
+
 }  // namespace
 
 PngWriter::~PngWriter() {
@@ -90,7 +100,8 @@ bool PngWriter::Start(std::FILE* out, int width, int height, std::span<const std
   width_ = width;
   rows_left_ = height;
   indexed_ = !palette.empty();
-  bit_depth_ = indexed_ && palette.size() <= 16 ? 4 : 8;
+  // The fewest bits the palette needs: text art is often two colours.
+  bit_depth_ = !indexed_ ? 8 : palette.size() <= 2 ? 1 : palette.size() <= 4 ? 2 : palette.size() <= 16 ? 4 : 8;
   spng_ihdr ihdr{};
   ihdr.width = static_cast<std::uint32_t>(width);
   ihdr.height = static_cast<std::uint32_t>(height);
@@ -124,14 +135,16 @@ bool PngWriter::Start(std::FILE* out, int width, int height, std::span<const std
 void PngWriter::PackRow(const std::uint8_t* row, std::uint8_t* packed) const {
   if (bit_depth_ == 4) {
     PackNibbles(row, width_, packed);
+  } else if (bit_depth_ < 4) {
+    PackBits(row, width_, bit_depth_, packed);
   } else {
     std::memcpy(packed, row, packed_.size());
   }
 }
 
 bool PngWriter::WriteRow(const std::uint8_t* row, std::string& error) {
-  if (bit_depth_ != 4) return WritePackedRow(row, error);
-  PackNibbles(row, width_, reinterpret_cast<std::uint8_t*>(packed_.data()));
+  if (bit_depth_ == 8) return WritePackedRow(row, error);
+  PackRow(row, reinterpret_cast<std::uint8_t*>(packed_.data()));
   return WritePackedRow(reinterpret_cast<const std::uint8_t*>(packed_.data()), error);
 }
 

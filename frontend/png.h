@@ -1,6 +1,7 @@
 // PNG files of composed pictures, through libspng: the headless dumps, the picture
 // renderer, the tests and the README's screenshots. A picture of colour numbers is
-// written with its palette (4 bits a pixel for up to 16 colours); anything else as RGB.
+// written with its palette, in as few bits a pixel as it needs (1, 2, 4 or 8); anything
+// else as RGB.
 // Rows can be handed over one at a time, so a tall picture never has to be in memory.
 #pragma once
 #include <cstddef>

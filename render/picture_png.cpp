@@ -1,6 +1,7 @@
 #include "render/picture_png.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -42,11 +43,44 @@ bool PaintLines(const CellPicture& picture, const PictureStyle& style, EachLine&
   return true;
 }
 
+// The colours a picture shows, as the PNG's palette: every cell's background, and its
+// foreground where its glyph has dots. Text art often has two colours, and a PNG of two
+// colours takes a quarter of the bits of one of sixteen.
+struct UsedPalette {
+  std::vector<std::uint32_t> colours;      // the PNG's palette
+  std::array<std::uint8_t, 16> index{};    // colour number -> palette entry
+};
+
+UsedPalette PaletteOf(const CellPicture& picture, const PictureStyle& style) {
+  std::array<bool, 256> dots{};
+  for (int ch = 0; ch < 256; ++ch) {
+    for (std::uint16_t line : style.font->lines[static_cast<std::size_t>(ch)]) dots[static_cast<std::size_t>(ch)] |= line != 0;
+  }
+  unsigned used = 0;
+  for (int row = 0; row < picture.Rows(); ++row) {
+    const std::uint8_t* cells = picture.Row(row);
+    for (int column = 0; column < 80; ++column) {
+      const std::uint8_t ch = cells[column * 2], attr = cells[column * 2 + 1];
+      used |= 1u << (style.ice ? attr >> 4 : (attr >> 4) & 7);
+      if (dots[ch]) used |= 1u << (attr & 15);
+    }
+  }
+  UsedPalette palette;
+  for (int colour = 0; colour < 16; ++colour) {
+    if (!(used >> colour & 1)) continue;
+    palette.index[static_cast<std::size_t>(colour)] = static_cast<std::uint8_t>(palette.colours.size());
+    palette.colours.push_back(DefaultVga().colours[static_cast<std::size_t>(colour)]);
+  }
+  return palette;
+}
+
 // Text rows as picture lines, widened by the scale and packed at the PNG's depth.
 class PackedRows {
  public:
-  PackedRows(const CellPicture& picture, const PictureStyle& style, const frontend::PngWriter& png)
+  PackedRows(const CellPicture& picture, const PictureStyle& style, const frontend::PngWriter& png,
+             const UsedPalette& palette)
       : picture_(picture),
+        palette_(palette),
         png_(png),
         composer_(*style.font, style.dots),
         cells_(CellStyleFor(style)),
@@ -61,6 +95,7 @@ class PackedRows {
     const std::size_t width = static_cast<std::size_t>(composer_.Width());
     for (int row = first; row < end; ++row) {
       composer_.PaintRow(picture_.Row(row), cells_, 0, kGlyphLines, lines_.data(), width);
+      for (std::uint8_t& pixel : lines_) pixel = palette_.index[pixel];
       for (int line = 0; line < kGlyphLines; ++line, out += png_.RowBytes()) {
         const std::uint8_t* pixels = lines_.data() + static_cast<std::size_t>(line) * width;
         if (scale_ > 1) {
@@ -74,6 +109,7 @@ class PackedRows {
 
  private:
   const CellPicture& picture_;
+  const UsedPalette& palette_;
   const frontend::PngWriter& png_;
   const frontend::Composer composer_;
   const frontend::CellStyle cells_;
@@ -84,9 +120,9 @@ class PackedRows {
 // The square picture, in colour numbers. Compressing takes about three quarters of a
 // large picture's time; with a core to spare the painting runs beside it, a batch of
 // text rows ahead.
-bool WriteIndexedRows(const CellPicture& picture, const PictureStyle& style, frontend::PngWriter& png,
-                      std::string& error) {
-  PackedRows rows(picture, style, png);
+bool WriteIndexedRows(const CellPicture& picture, const PictureStyle& style, const UsedPalette& palette,
+                      frontend::PngWriter& png, std::string& error) {
+  PackedRows rows(picture, style, png, palette);
   const std::size_t batch_bytes = rows.RowBytes() * kBatchRows;
   auto write_rows = [&](int first, int end, const std::uint8_t* packed) {
     for (int line = 0; line < (end - first) * kGlyphLines; ++line) {
@@ -162,14 +198,13 @@ bool WritePicturePng(const CellPicture& picture, const PictureStyle& style, std:
   const int lines = picture.Rows() * kGlyphLines;
   const auto& palette = DefaultVga().colours;
   frontend::PngWriter png;
-  const bool indexed = !style.four_by_three && style.thumbnail_width == 0;
-  if (!png.Start(out, size.width, size.height, indexed ? std::span<const std::uint32_t>(palette)
-                                                        : std::span<const std::uint32_t>(), error)) {
-    return false;
+  if (!style.four_by_three && style.thumbnail_width == 0) {
+    const UsedPalette used = PaletteOf(picture, style);
+    return png.Start(out, size.width, size.height, used.colours, error) &&
+           WriteIndexedRows(picture, style, used, png, error);
   }
+  if (!png.Start(out, size.width, size.height, {}, error)) return false;
   const int scale = style.thumbnail_width > 0 ? 1 : style.scale;
-
-  if (indexed) return WriteIndexedRows(picture, style, png, error);
 
   // RGB: colour numbers through the palette (and the scale), then the 4:3 lines, then
   // the thumbnail's area average, each stage handing its lines on.

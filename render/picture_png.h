@@ -1,6 +1,7 @@
 // A drawn picture as a PNG, streamed a text row at a time (a picture of 65 000 rows never
-// needs more than two rows of pixels): square pixels with the composer's 16 colours as
-// a palette; the 4:3 shape and thumbnails, whose blended lines need more, as RGB.
+// needs more than two rows of pixels): square pixels with the colours the picture uses as
+// its palette (1 to 4 bits a pixel); the 4:3 shape and thumbnails, whose blended lines
+// need more, as RGB.
 #pragma once
 #include <cstdio>
 #include <string>

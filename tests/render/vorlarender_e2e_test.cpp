@@ -63,21 +63,22 @@ TEST_F(Vorlarender, OptionsAndHintsShapeThePicture) {
     std::vector<std::string> args;
     std::string output;
     int width, height, colour_type;  // 3 palette, 2 RGB
+    int bits;                        // a pixel: as few as the colours used need
   };
   const Case cases[] = {
-      {{"small.ans"}, "small.ans.png", 720, 400, 3},
-      {{"--dots=8", "small.ans"}, "small.ans.png", 640, 400, 3},
-      {{"--scale=2", "small.ans"}, "small.ans.png", 1440, 800, 3},
-      {{"--aspect=4:3", "small.ans"}, "small.ans.png", 720, 540, 2},
-      {{"--aspect=4:3", "--dots=8", "--scale=2", "small.ans"}, "small.ans.png", 1280, 960, 2},
-      {{"--thumbnail=180", "small.ans"}, "small.ans.thumb.png", 180, 100, 2},
-      {{"tall.ans"}, "tall.ans.png", 720, 300 * 16, 3},
-      {{"--as-viewer", "tall.ans"}, "tall.ans.png", 720, 204 * 16, 3},
-      {{"hinted.ans"}, "hinted.ans.png", 640, 480, 2},
-      {{"--no-sauce", "hinted.ans"}, "hinted.ans.png", 720, 400, 3},
-      {{"--dots=9", "--aspect=square", "hinted.ans"}, "hinted.ans.png", 720, 400, 3},
-      {{"-o", "named.png", "small.ans"}, "named.png", 720, 400, 3},
-      {{"--out=pictures", "small.ans"}, "pictures/small.ans.png", 720, 400, 3},
+      {{"small.ans"}, "small.ans.png", 720, 400, 3, 4},
+      {{"--dots=8", "small.ans"}, "small.ans.png", 640, 400, 3, 4},
+      {{"--scale=2", "small.ans"}, "small.ans.png", 1440, 800, 3, 4},
+      {{"--aspect=4:3", "small.ans"}, "small.ans.png", 720, 540, 2, 8},
+      {{"--aspect=4:3", "--dots=8", "--scale=2", "small.ans"}, "small.ans.png", 1280, 960, 2, 8},
+      {{"--thumbnail=180", "small.ans"}, "small.ans.thumb.png", 180, 100, 2, 8},
+      {{"tall.ans"}, "tall.ans.png", 720, 300 * 16, 3, 1},  // light grey on black
+      {{"--as-viewer", "tall.ans"}, "tall.ans.png", 720, 204 * 16, 3, 1},
+      {{"hinted.ans"}, "hinted.ans.png", 640, 480, 2, 8},
+      {{"--no-sauce", "hinted.ans"}, "hinted.ans.png", 720, 400, 3, 4},
+      {{"--dots=9", "--aspect=square", "hinted.ans"}, "hinted.ans.png", 720, 400, 3, 4},
+      {{"-o", "named.png", "small.ans"}, "named.png", 720, 400, 3, 4},
+      {{"--out=pictures", "small.ans"}, "pictures/small.ans.png", 720, 400, 3, 4},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -95,9 +96,7 @@ TEST_F(Vorlarender, OptionsAndHintsShapeThePicture) {
     EXPECT_EQ(h.width, c.width);
     EXPECT_EQ(h.height, c.height);
     EXPECT_EQ(h.colour_type, c.colour_type);
-    if (c.colour_type == 3) {
-      EXPECT_EQ(h.bit_depth, 4) << "16 colours: 4 bits a pixel";
-    }
+    EXPECT_EQ(h.bit_depth, c.bits);
     std::filesystem::remove(tree_.Path(c.output));
   }
 }

@@ -59,7 +59,9 @@ TEST(WindowAgreement, EveryScreenOfTheRenderedPictureIsTheWindowsPicture) {
       {"line graphics", render_test::LineGraphicsArt(), true, 9},
       {"line graphics blinking", render_test::LineGraphicsArt(), false, 9},
       {"line graphics 8 dots", render_test::LineGraphicsArt(), true, 8},
-      {"a SAUCE record", sauce_art, true, 9},
+      {"a SAUCE record (three colours: 2 bits a pixel)", sauce_art, true, 9},
+      {"two colours (1 bit a pixel)", "Just text, light grey on black.\r\n" + std::string(100, '#'), true, 9},
+      {"two colours, 8 dots", "Just text, light grey on black.\r\n" + std::string(100, '#'), true, 8},
   };
   frontend::Font fonts[2];
   std::string error;
