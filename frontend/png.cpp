@@ -63,10 +63,27 @@ void PackNibbles(const std::uint8_t* in, int count, std::uint8_t* out) {
   if (x < count) *out = static_cast<std::uint8_t>(in[x] << 4);
 }
 
-// Colour numbers of 1 or 2 bits, the first pixel in the highest bits of each byte.
+// Colour numbers of 1 or 2 bits, the first pixel in the highest bits of each byte; eight
+// at a time in a 64-bit word, as PackNibbles.
 void PackBits(const std::uint8_t* in, int count, int bits, std::uint8_t* out) {
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, in + x, 8);
+    if (bits == 2) {
+      v = ((v << 2) | (v >> 8)) & 0x000F000F000F000Full;    // 16-bit lanes: first << 2 | second
+      v = ((v << 4) | (v >> 16)) & 0x000000FF000000FFull;   // 32-bit lanes: four pixels a byte
+      const std::uint16_t two = static_cast<std::uint16_t>(v | v >> 24);
+      std::memcpy(out, &two, 2);
+      out += 2;
+    } else {
+      v = ((v << 1) | (v >> 8)) & 0x0003000300030003ull;
+      v = ((v << 2) | (v >> 16)) & 0x0000000F0000000Full;
+      *out++ = static_cast<std::uint8_t>((v << 4) | (v >> 32));
+    }
+  }
   const int per_byte = 8 / bits;
-  for (int x = 0; x < count; x += per_byte) {
+  for (; x < count; x += per_byte) {
     unsigned byte = 0;
     for (int i = 0; i < per_byte; ++i) byte = byte << bits | (x + i < count ? in[x + i] : 0u);
     *out++ = static_cast<std::uint8_t>(byte);

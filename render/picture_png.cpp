@@ -19,6 +19,8 @@ using frontend::kGlyphLines;
 // Text rows handed from the painter to the compression at a time, so that handing over
 // costs nothing beside the work.
 constexpr int kBatchRows = 8;
+// Below this many rows a second thread costs more to start than it saves.
+constexpr int kThreadedRows = 128;
 
 // 4:3 lines for `lines` picture lines at the given width: a screen's 400 lines become
 // width * 3 / 4 (540 at 720 pixels, 480 at 640), as in the window.
@@ -83,7 +85,8 @@ class PackedRows {
         palette_(palette),
         png_(png),
         composer_(*style.font, style.dots),
-        cells_(CellStyleFor(style)),
+        cells_(PaletteStyle()),
+        ice_(style.ice),
         scale_(style.scale),
         lines_(static_cast<std::size_t>(composer_.Width()) * kGlyphLines),
         wide_(static_cast<std::size_t>(composer_.Width() * style.scale)) {}
@@ -94,8 +97,17 @@ class PackedRows {
   void Pack(int first, int end, std::uint8_t* out) {
     const std::size_t width = static_cast<std::size_t>(composer_.Width());
     for (int row = first; row < end; ++row) {
-      composer_.PaintRow(picture_.Row(row), cells_, 0, kGlyphLines, lines_.data(), width);
-      for (std::uint8_t& pixel : lines_) pixel = palette_.index[pixel];
+      // The cells' colours turned into palette entries before painting: 80 lookups a row
+      // rather than one a pixel. Blinking cells show in their visible phase, so with the
+      // background's bits taken as the attribute says, bit 7 has nothing left to do.
+      const std::uint8_t* cells = picture_.Row(row);
+      for (int column = 0; column < 80; ++column) {
+        const std::uint8_t attr = cells[column * 2 + 1];
+        const int bg = ice_ ? attr >> 4 : (attr >> 4) & 7;
+        remapped_[column * 2] = cells[column * 2];
+        remapped_[column * 2 + 1] = static_cast<std::uint8_t>(palette_.index[bg] << 4 | palette_.index[attr & 15]);
+      }
+      composer_.PaintRow(remapped_, cells_, 0, kGlyphLines, lines_.data(), width);
       for (int line = 0; line < kGlyphLines; ++line, out += png_.RowBytes()) {
         const std::uint8_t* pixels = lines_.data() + static_cast<std::size_t>(line) * width;
         if (scale_ > 1) {
@@ -111,8 +123,18 @@ class PackedRows {
   const CellPicture& picture_;
   const UsedPalette& palette_;
   const frontend::PngWriter& png_;
+  // Palette entries in both halves of the attribute, nothing blinking.
+  static frontend::CellStyle PaletteStyle() {
+    frontend::CellStyle style;
+    style.blink = false;
+    style.line_graphics = DefaultVga().line_graphics;
+    return style;
+  }
+
   const frontend::Composer composer_;
   const frontend::CellStyle cells_;
+  const bool ice_;
+  std::uint8_t remapped_[160];
   const int scale_;
   std::vector<std::uint8_t> lines_, wide_;
 };
@@ -134,7 +156,7 @@ bool WriteIndexedRows(const CellPicture& picture, const PictureStyle& style, con
   };
   const int batches = (picture.Rows() + kBatchRows - 1) / kBatchRows;
   auto batch_end = [&](int batch) { return std::min(picture.Rows(), (batch + 1) * kBatchRows); };
-  if (!style.spare_core || batches < 3) {
+  if (!style.spare_core || picture.Rows() < kThreadedRows) {
     std::vector<std::uint8_t> packed(rows.RowBytes());  // one text row at a time: little memory to touch
     for (int row = 0; row < picture.Rows(); ++row) {
       rows.Pack(row, row + 1, packed.data());
