@@ -18,7 +18,7 @@ using frontend::kGlyphLines;
 
 // Text rows handed from the painter to the compression at a time, so that handing over
 // costs nothing beside the work.
-constexpr int kBatchRows = 8;
+constexpr int kBatchRows = 16;
 // Below this many rows a second thread costs more to start than it saves.
 constexpr int kThreadedRows = 128;
 
