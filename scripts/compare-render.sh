@@ -53,11 +53,15 @@ nearest() {
 # Runs the commands side by side: ROUNDS rounds of hyperfine, each timing every command
 # RUNS times, so that a change in the machine's load between the commands' turns evens
 # out. Leaves the median seconds of each command, in order, in $WORK/medians.
+# Every run writes new pictures (the outputs are removed before each, untimed), as when
+# a collection is rendered: replacing a file would time the file system's flush on
+# replace (ext4 forces one) rather than the programs.
 side_by_side() {
   rm -f "$WORK"/round-*.json
   r=1
   while [ "$r" -le "$ROUNDS" ]; do
-    hyperfine -N -r "$RUNS" -w 2 --export-json "$WORK/round-$r.json" "$@" >/dev/null 2>&1 || true
+    hyperfine -N -r "$RUNS" -w 2 --prepare "sh -c 'rm -rf $WORK/out; mkdir -p $WORK/out/al'" \
+      --export-json "$WORK/round-$r.json" "$@" >/dev/null 2>&1 || true
     r=$((r + 1))
   done
   python3 - "$WORK" <<'PY' >"$WORK/medians"
@@ -79,23 +83,22 @@ echo "| run | ansilove | vorla | faster |"
 echo "|---|---|---|---|"
 for size in 500 30000 100000 150000; do
   f=$(nearest $size)
-  side_by_side "ansilove -o $WORK/a.png $f" "$RENDER --force -o $WORK/v.png $f"
+  side_by_side "ansilove -o $WORK/out/a.png $f" "$RENDER -o $WORK/out/v.png $f"
   row "vorlarender, $(basename "$f") ($(stat -c %s "$f") bytes)" "$(median 0)" "$(median 1)"
 done
 f=$(nearest 100000)
-side_by_side "ansilove -o $WORK/a.png $f" \
-  "$VIEWER --display=headless --audio=none --keys={dump}{Esc}{Esc} --dump-dir=$WORK/dump $f"
+side_by_side "ansilove -o $WORK/out/a.png $f" \
+  "$VIEWER --display=headless --audio=none --keys={dump}{Esc}{Esc} --dump-dir=$WORK/out/dump $f"
 row "vorlascope headless {dump}, $(basename "$f")" "$(median 0)" "$(median 1)"
 
 # The folder: ansilove file after file, against vorlarender on one core and on all.
 cat >"$WORK/ansilove-all.sh" <<EOF
-for f in "$WORK"/art/*; do ansilove -o "$WORK/al/\$(basename "\$f").png" "\$f" >/dev/null 2>&1 || true; done
+for f in "$WORK"/art/*; do ansilove -o "$WORK/out/al/\$(basename "\$f").png" "\$f" >/dev/null 2>&1 || true; done
 EOF
-mkdir -p "$WORK/al"
 RUNS=${FOLDER_RUNS:-2}
 side_by_side "sh $WORK/ansilove-all.sh" \
-  "$RENDER --force --mask=* -j 1 --out=$WORK/v1 $WORK/art" \
-  "$RENDER --force --mask=* --out=$WORK/vn $WORK/art"
+  "$RENDER --mask=* -j 1 --out=$WORK/out/v1 $WORK/art" \
+  "$RENDER --mask=* --out=$WORK/out/vn $WORK/art"
 a=$(median 0)
 one=$(median 1)
 all=$(median 2)
