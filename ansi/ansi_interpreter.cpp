@@ -27,15 +27,13 @@ bool IsFinalLetter(std::uint8_t c) {
 }  // namespace
 
 AnsiInterpreter::AnsiInterpreter(console::Console& console)
-    : console_(console), surface_(console.Machine().Video()) {}
+    : console_(console), surface_{console.Machine().Video(), kSurfaceBytes, 0xFF}, console_window_(true) {}
+
+AnsiInterpreter::AnsiInterpreter(console::Console& console, Surface surface)
+    : console_(console), surface_(surface), console_window_(false) {}
 
 void AnsiInterpreter::AnsiWriteString(std::string_view text) {
   for (char c : text) AnsiWriteChar(static_cast<std::uint8_t>(c));
-}
-
-void AnsiInterpreter::AnsiSetCursor(std::uint8_t column, std::uint8_t row) {
-  AnsiCursorColumn = column;
-  AnsiCursorRow = row;
 }
 
 void AnsiInterpreter::EndSequence() {
@@ -148,9 +146,9 @@ void AnsiInterpreter::Tab() {
   const std::int32_t column = AnsiCursorColumn;
   const std::int32_t row = AnsiCursorRow;
   if (column < kColumns) {
-    AnsiSetCursor(static_cast<std::uint8_t>((column / 8 + 1) * 8), static_cast<std::uint8_t>(row));
+    SetPosition((column / 8 + 1) * 8, row);
   } else {
-    AnsiSetCursor(1, static_cast<std::uint8_t>(row + 1));
+    SetPosition(1, row + 1);
   }
 }
 
@@ -162,9 +160,7 @@ void AnsiInterpreter::FinalLetter(std::uint8_t letter) {
     const std::int32_t n = TakeParameter();
     return n == 0 ? 1 : n;
   };
-  auto set = [this](std::int32_t new_column, std::int32_t new_row) {
-    AnsiSetCursor(static_cast<std::uint8_t>(new_column), static_cast<std::uint8_t>(new_row));
-  };
+  auto set = [this](std::int32_t new_column, std::int32_t new_row) { SetPosition(new_column, new_row); };
   switch (letter) {
     case 'H':
     case 'f': {
@@ -203,8 +199,12 @@ void AnsiInterpreter::FinalLetter(std::uint8_t letter) {
     }
     case 'J':
       // The console window is the whole screen while a picture is drawn: rows 1-25.
-      console_.ClearWindow();
-      AnsiSetCursor(1, 1);
+      if (console_window_) {
+        console_.ClearWindow();
+      } else {
+        ClearScreenRows();
+      }
+      SetPosition(1, 1);
       break;
     case 'K':
       for (std::int32_t x = column; x <= kColumns; ++x) PutCell(x, row, ' ');
@@ -213,14 +213,20 @@ void AnsiInterpreter::FinalLetter(std::uint8_t letter) {
       SelectGraphicRendition();
       break;
     case 's':
-      AnsiSavedColumn = static_cast<std::uint8_t>(column);
-      AnsiSavedRow = static_cast<std::uint8_t>(row);
+      AnsiSavedColumn = static_cast<std::uint16_t>(column & surface_.position_mask);
+      AnsiSavedRow = static_cast<std::uint16_t>(row & surface_.position_mask);
       break;
     case 'u':
-      AnsiSetCursor(AnsiSavedColumn, AnsiSavedRow);
+      SetPosition(AnsiSavedColumn, AnsiSavedRow);
       break;
     default:
       break;
+  }
+}
+
+void AnsiInterpreter::ClearScreenRows() {
+  for (std::int32_t row = 1; row <= kScreenRows; ++row) {
+    for (std::int32_t column = 1; column <= kColumns; ++column) PutCell(column, row, ' ');
   }
 }
 

@@ -11,16 +11,31 @@
 
 namespace ansi {
 
-// The picture surface: the 32 KB colour text window, rows 1-204 and 64 cells of row 205.
+// The viewer's picture surface: the 32 KB colour text window, rows 1-204 and 64 cells of
+// row 205.
 inline constexpr std::int32_t kSurfaceBytes = 32768;
 inline constexpr std::int32_t kRowBytes = 160;
 
 enum class ParseState : std::uint8_t { Ground, Escape, Parameters };
 
+// Where the cells go, and how far positions reach. The viewer draws into text video
+// memory, where positions wrap modulo 256; a picture renderer can hand over a taller
+// block of cells of its own with 16-bit positions.
+struct Surface {
+  std::uint8_t* cells = nullptr;
+  std::int32_t bytes = kSurfaceBytes;
+  std::uint16_t position_mask = 0xFF;  // positions are kept modulo mask + 1
+};
+
 class AnsiInterpreter {
  public:
-  // The start-up step: the output goes to the console machine's text video memory.
+  // The start-up step: the output goes to the console machine's text video memory, and
+  // ESC[J clears the console's window.
   explicit AnsiInterpreter(console::Console& console);
+  // Output to a surface of the caller's (which must outlive the interpreter): ESC[J
+  // blanks its rows 1-25, the screen the picture starts on. The console still gives the
+  // attribute, the bell and its wait.
+  AnsiInterpreter(console::Console& console, Surface surface);
   AnsiInterpreter(const AnsiInterpreter&) = delete;
   AnsiInterpreter& operator=(const AnsiInterpreter&) = delete;
 
@@ -29,7 +44,7 @@ class AnsiInterpreter {
   // One step of the state machine.
   void AnsiWriteChar(std::uint8_t c);
   // Positions always pass through here, so they wrap modulo 256.
-  void AnsiSetCursor(std::uint8_t column, std::uint8_t row);
+  void AnsiSetCursor(std::uint8_t column, std::uint8_t row) { SetPosition(column, row); }
   // The first number of AnsiParameterText, removed from it: modulo 65 536, signed.
   std::int16_t TakeParameter();
 
@@ -42,8 +57,11 @@ class AnsiInterpreter {
   // Survives from one call and one picture to the next.
   ParseState State = ParseState::Ground;
   console::PString<255> AnsiParameterText;
-  std::uint8_t AnsiSavedColumn = 0;
-  std::uint8_t AnsiSavedRow = 0;
+  // Kept modulo 256 on the viewer's surface (see Surface::position_mask).
+  std::uint16_t AnsiSavedColumn = 0;
+  std::uint16_t AnsiSavedRow = 0;
+
+  const Surface& GetSurface() const { return surface_; }
 
  private:
   void Output(std::uint8_t c);
@@ -52,16 +70,23 @@ class AnsiInterpreter {
   void Backspace();
   void Tab();
   void EndSequence();
+  void ClearScreenRows();
+  // Every positioning sequence and the tab rule set the cursor through here.
+  void SetPosition(std::int32_t column, std::int32_t row) {
+    AnsiCursorColumn = static_cast<std::uint16_t>(column & surface_.position_mask);
+    AnsiCursorRow = static_cast<std::uint16_t>(row & surface_.position_mask);
+  }
   // Writes one cell when its offset lies inside the surface; the cursor is not moved.
   void PutCell(std::int32_t column, std::int32_t row, std::uint8_t ch) {
     const std::int32_t offset = (row - 1) * kRowBytes + (column - 1) * 2;
-    if (offset < 0 || offset >= kSurfaceBytes) return;
-    surface_[offset] = ch;
-    surface_[offset + 1] = console_.TextAttribute;
+    if (offset < 0 || offset >= surface_.bytes) return;
+    surface_.cells[offset] = ch;
+    surface_.cells[offset + 1] = console_.TextAttribute;
   }
 
   console::Console& console_;
-  std::uint8_t* surface_;
+  Surface surface_;
+  bool console_window_;  // ESC[J goes through the console (the surface is its screen)
 };
 
 }  // namespace ansi

@@ -1,93 +1,151 @@
 #include "frontend/compose.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "frontend/screen.h"
 
 namespace frontend {
 namespace {
 
+// Eight dots (the high dot first) as eight bytes of FFh or 00h, the first dot lowest in
+// memory: a glyph line then becomes pixels with one select per eight dots.
+constexpr std::array<std::uint64_t, 256> kDotMasks = [] {
+  std::array<std::uint64_t, 256> masks{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    for (unsigned dot = 0; dot < 8; ++dot) {
+      if (bits & (0x80u >> dot)) masks[bits] |= std::uint64_t{0xFF} << (8 * dot);
+    }
+  }
+  return masks;
+}();
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+
+struct CellPaint {
+  const std::uint16_t* lines;
+  std::uint64_t fg, bg;  // the colour number in every byte
+  bool extend;           // the 9th column repeats the 8th (line graphics)
+};
+
+template <int kDots>
+void PaintLine(const CellPaint* cells, int line, std::uint8_t* out) {
+  for (int column = 0; column < 80; ++column, out += kDots) {
+    const CellPaint& c = cells[column];
+    const unsigned bits = c.lines[line];
+    const std::uint64_t mask = kDotMasks[(bits >> 1) & 0xFF];
+    const std::uint64_t eight = (c.fg & mask) | (c.bg & ~mask);
+    std::memcpy(out, &eight, 8);
+    if constexpr (kDots == 9) {
+      const bool ninth = (bits & 1) || (c.extend && (bits & 2));
+      out[8] = static_cast<std::uint8_t>(ninth ? c.fg : c.bg);
+    }
+  }
+}
+
 std::uint32_t Pack(pc::Rgb rgb) {
   return static_cast<std::uint32_t>(rgb.r) << 16 | static_cast<std::uint32_t>(rgb.g) << 8 | rgb.b;
 }
 
-// What one displayed cell needs for each of its scan lines.
-struct CellPaint {
-  const std::uint16_t* lines;
-  std::uint32_t fg, bg;
-  bool extend;  // the 9th column repeats the 8th (line graphics)
-};
-
-constexpr std::uint16_t kFullLine = 0x1FF;
-
-template <int kDots>
-void PaintLine(const CellPaint* cells, int line, int cursor_column, std::uint32_t* out) {
-  for (int column = 0; column < 80; ++column, out += kDots) {
-    const CellPaint& c = cells[column];
-    std::uint16_t bits = c.lines[line];
-    if (c.extend) bits |= (bits >> 1) & 1;
-    if (column == cursor_column) bits = kFullLine;
-    for (int x = 0; x < kDots; ++x) out[x] = (bits >> (8 - x)) & 1 ? c.fg : c.bg;
-  }
+CellStyle MachineStyle(const pc::Machine& machine) {
+  CellStyle style;
+  style.blink = machine.BlinkEnabled();
+  style.blink_visible = AttributeBlinkVisible(machine.FrameCount());
+  style.line_graphics = machine.GetAttributeController().LineGraphics();
+  return style;
 }
 
 }  // namespace
 
+Image IndexedImage::ToRgb() const {
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(pixels.size());
+  std::transform(pixels.begin(), pixels.end(), image.pixels.begin(), [this](std::uint8_t i) { return palette[i & 15]; });
+  return image;
+}
+
+std::array<std::uint32_t, 16> MachineColours(const pc::Machine& machine) {
+  std::array<std::uint32_t, 16> colours{};
+  for (int i = 0; i < 16; ++i) colours[static_cast<std::size_t>(i)] = Pack(machine.ColourRgb(static_cast<std::uint8_t>(i)));
+  return colours;
+}
+
 Composer::Composer(const Font& font, int dots) : font_(font), dots_(dots == 8 ? 8 : 9) {}
 
-void Composer::Compose(const pc::Machine& machine, Image& image) const {
+void Composer::PaintRow(const std::uint8_t* cells, const CellStyle& style, int first_line, int end_line,
+                        std::uint8_t* out, std::size_t stride) const {
+  static const std::uint16_t kBlank[kGlyphLines] = {};
+  CellPaint paint[80];
+  for (int column = 0; column < 80; ++column) {
+    const std::uint8_t ch = cells[column * 2], attr = cells[column * 2 + 1];
+    CellPaint& p = paint[column];
+    const bool hidden = style.blink && (attr & 0x80) && !style.blink_visible;
+    p.lines = hidden ? kBlank : font_.lines[ch].data();
+    p.fg = (attr & 0x0F) * kEveryByte;
+    p.bg = (style.blink ? (attr >> 4) & 0x07 : attr >> 4) * kEveryByte;
+    p.extend = style.line_graphics && ch >= 0xC0 && ch <= 0xDF && !font_.own_ninth[ch];
+  }
+  for (int line = first_line; line < end_line; ++line, out += stride) {
+    if (dots_ == 9) {
+      PaintLine<9>(paint, line, out);
+    } else {
+      PaintLine<8>(paint, line, out);
+    }
+  }
+}
+
+void Composer::ComposeIndexed(const pc::Machine& machine, IndexedImage& image) const {
   image.width = Width();
   image.height = kScreenLines;
   image.pixels.resize(static_cast<std::size_t>(image.width) * kScreenLines);
-
-  std::uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = Pack(machine.ColourRgb(static_cast<std::uint8_t>(i)));
+  image.palette = MachineColours(machine);
+  const std::size_t stride = static_cast<std::size_t>(image.width);
 
   const pc::Crtc& crtc = machine.GetCrtc();
   const int preset = crtc.PresetRowScan();
-  const bool blink = machine.BlinkEnabled();
-  const bool blink_visible = AttributeBlinkVisible(machine.FrameCount());
-  const bool line_graphics = machine.GetAttributeController().LineGraphics();
+  const CellStyle style = MachineStyle(machine);
   const int rows = (kScreenLines + preset + kGlyphLines - 1) / kGlyphLines;
 
-  // The cursor: its cell on the display and its scan lines (bit 5 of the start turns it off).
-  int cursor_row = -1, cursor_column = -1, cursor_first = 0, cursor_last = -1;
-  const int cursor_offset = static_cast<int>(crtc.CursorAddress()) - static_cast<int>(crtc.StartAddress());
-  if ((crtc.CursorStart() & 0x20) == 0 && CursorBlinkVisible(machine.FrameCount()) && cursor_offset >= 0 &&
-      cursor_offset < rows * 80) {
-    cursor_first = crtc.CursorStart() & 0x1F;
-    cursor_last = std::min(crtc.CursorEnd() & 0x1F, kGlyphLines - 1);
-    cursor_row = cursor_offset / 80;
-    cursor_column = cursor_offset % 80;
-  }
-
-  static const std::uint16_t kBlank[kGlyphLines] = {};
-  CellPaint cells[80];
+  std::uint8_t cells[160];
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < 80; ++column) {
       const CellView cell = VisibleCell(machine, row, column);
-      CellPaint& paint = cells[column];
-      const int fg = cell.attr & 0x0F;
-      const int bg = blink ? (cell.attr >> 4) & 0x07 : cell.attr >> 4;
-      const bool hidden = blink && (cell.attr & 0x80) && !blink_visible;
-      paint.lines = hidden ? kBlank : font_.lines[cell.ch].data();
-      paint.fg = colours[fg];
-      paint.bg = colours[bg];
-      paint.extend = line_graphics && cell.ch >= 0xC0 && cell.ch <= 0xDF && !font_.own_ninth[cell.ch];
+      cells[column * 2] = cell.ch;
+      cells[column * 2 + 1] = cell.attr;
     }
-    for (int line = 0; line < kGlyphLines; ++line) {
-      const int y = row * kGlyphLines + line - preset;
-      if (y < 0) continue;
-      if (y >= kScreenLines) break;
-      const bool cursor_here = row == cursor_row && line >= cursor_first && line <= cursor_last;
-      std::uint32_t* out = image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
-      if (dots_ == 9) {
-        PaintLine<9>(cells, line, cursor_here ? cursor_column : -1, out);
-      } else {
-        PaintLine<8>(cells, line, cursor_here ? cursor_column : -1, out);
-      }
-    }
+    const int top = row * kGlyphLines - preset;  // the picture line of the row's scan line 0
+    const int first = std::max(0, -top), end = std::min(kGlyphLines, kScreenLines - top);
+    if (first >= end) continue;
+    PaintRow(cells, style, first, end, image.pixels.data() + static_cast<std::size_t>(top + first) * stride, stride);
   }
+
+  // The cursor: its cell on the display and its scan lines (bit 5 of the start turns it
+  // off), a bar of the character's foreground colour across all the cell's dots.
+  const int cursor_offset = static_cast<int>(crtc.CursorAddress()) - static_cast<int>(crtc.StartAddress());
+  if ((crtc.CursorStart() & 0x20) != 0 || !CursorBlinkVisible(machine.FrameCount()) || cursor_offset < 0 ||
+      cursor_offset >= rows * 80) {
+    return;
+  }
+  const int cursor_row = cursor_offset / 80, cursor_column = cursor_offset % 80;
+  const int first = crtc.CursorStart() & 0x1F, last = std::min(crtc.CursorEnd() & 0x1F, kGlyphLines - 1);
+  const std::uint8_t fg = VisibleCell(machine, cursor_row, cursor_column).attr & 0x0F;
+  for (int line = first; line <= last; ++line) {
+    const int y = cursor_row * kGlyphLines + line - preset;
+    if (y < 0 || y >= kScreenLines) continue;
+    std::fill_n(image.pixels.data() + static_cast<std::size_t>(y) * stride + cursor_column * dots_, dots_, fg);
+  }
+}
+
+void Composer::Compose(const pc::Machine& machine, Image& image) const {
+  IndexedImage indexed;
+  ComposeIndexed(machine, indexed);
+  image.width = indexed.width;
+  image.height = indexed.height;
+  image.pixels.resize(indexed.pixels.size());
+  std::transform(indexed.pixels.begin(), indexed.pixels.end(), image.pixels.begin(),
+                 [&](std::uint8_t i) { return indexed.palette[i]; });
 }
 
 void Composer::Inputs(const pc::Machine& machine, std::vector<std::uint8_t>& inputs) const {

@@ -1,8 +1,14 @@
 // The picture a VGA monitor shows for the machine's state at one frame: video memory read
 // from the CRTC start address and preset row scan, through the character generator,
 // the attribute controller and the DAC, with attribute blink and the cursor. The window
-// presents it; the headless dumps save it as PNG.
+// presents it; the headless dumps and the picture renderer save it as PNG.
+//
+// Everything is painted as colour numbers (0-15, what the attribute selects) first and
+// only then, where needed, turned into RGB through the 16 colours of the moment: so a
+// PNG takes its palette straight from here, and every user of the composer agrees.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,10 +27,28 @@ struct Image {
   bool operator==(const Image&) const = default;
 };
 
+// Pixels as colour numbers 0-15, one byte each, and the colour each number shows as.
+struct IndexedImage {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+  std::array<std::uint32_t, 16> palette{};  // 0x00RRGGBB
+  Image ToRgb() const;
+};
+
+// The 16 colours a machine shows now (palette registers and DAC), as 0x00RRGGBB.
+std::array<std::uint32_t, 16> MachineColours(const pc::Machine& machine);
+
 // The blink counters of the VGA, from the frame count: attribute blink toggles every
 // 16 frames, the cursor every 8. Both start visible.
 inline bool AttributeBlinkVisible(std::uint64_t frame) { return (frame & 16) == 0; }
 inline bool CursorBlinkVisible(std::uint64_t frame) { return (frame & 8) == 0; }
+
+// How attribute bytes are painted, apart from where the cells come from.
+struct CellStyle {
+  bool blink = false;          // bit 7 blinks (else it selects a bright background)
+  bool blink_visible = true;   // the blink phase: blinking characters shown
+  bool line_graphics = true;   // C0h-DFh repeat their 8th dot in the 9th column
+};
 
 class Composer {
  public:
@@ -35,9 +59,16 @@ class Composer {
 
   // The frame the machine shows now (blink phases from its frame count).
   void Compose(const pc::Machine& machine, Image& image) const;
+  void ComposeIndexed(const pc::Machine& machine, IndexedImage& image) const;
   // Everything Compose reads, in a few kilobytes: equal inputs give an equal picture, so
   // a display can skip frames in which nothing changed.
   void Inputs(const pc::Machine& machine, std::vector<std::uint8_t>& inputs) const;
+
+  // Scan lines [first_line, end_line) of one row of 80 cells (character, attribute
+  // pairs) as colour numbers, Width() bytes a line; out is the first line's pixels and
+  // lines lie `stride` bytes apart.
+  void PaintRow(const std::uint8_t* cells, const CellStyle& style, int first_line, int end_line, std::uint8_t* out,
+                std::size_t stride) const;
 
  private:
   const Font& font_;

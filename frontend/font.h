@@ -1,6 +1,6 @@
 // The character generator's font: 256 glyphs of 16 scan lines, 8 or 9 dots wide.
-// Loaded once when a display starts: the IBM VGA font from the installed fonts-pc
-// package (rasterised with FreeType), or a PSF or raw font file the user names.
+// The IBM VGA font is built into the program (rasterised at build time from Debian's
+// fonts-pc package); a PSF or raw font file the user names is loaded when a display starts.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -19,7 +19,8 @@ struct Font {
   std::string source;  // where it came from, for messages
 };
 
-// Where Debian's fonts-pc installs the outline copies of the VGA ROM font.
+// Where Debian's fonts-pc installs the outline copies of the VGA ROM font (read by the
+// build, which makes the glyph tables from them).
 inline constexpr const char* kVgaFont8Path = "/usr/share/fonts/pc/Px_IBM_VGA8.ttf";
 inline constexpr const char* kVgaFont9Path = "/usr/share/fonts/pc/Px_IBM_VGA9.ttf";
 
@@ -28,7 +29,8 @@ inline constexpr std::array<std::uint8_t, 21> kNineDotCodes = {0x1D, 0x30, 0x4D,
                                                                0x59, 0x5A, 0x6D, 0x76, 0x77, 0x78, 0x91,
                                                                0x9B, 0x9D, 0x9E, 0xAB, 0xAC, 0xE8, 0xED};
 
-// The VGA font; with dots 9 the 9-dot alternates come from the 9-dot face.
+// The VGA font; with dots 9 the 9-dot alternates come from the 9-dot face. Built in, so
+// it always succeeds.
 bool LoadVgaFont(int dots, Font& font, std::string& error);
 // An 8x16 font file: PSF version 1 or 2 (through its Unicode table when it has one), or
 // a raw 4096-byte dump of 256 glyphs in code order.

@@ -1,220 +1,212 @@
 #include "frontend/png.h"
 
-#include <array>
+#include <spng.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <unordered_map>
+#include <memory>
 
 namespace frontend {
 namespace {
 
-constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
-constexpr std::size_t kStoredBlockMax = 65535;
-
-const std::array<std::uint32_t, 256>& CrcTable() {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  return table;
+int WriteToFile(spng_ctx*, void* user, void* data, std::size_t length) {
+  return std::fwrite(data, 1, length, static_cast<std::FILE*>(user)) == length ? 0 : SPNG_IO_ERROR;
 }
 
-std::uint32_t Crc32(std::string_view data) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : data) c = CrcTable()[(c ^ b) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
-std::uint32_t Adler32(std::string_view data) {
-  std::uint32_t a = 1, b = 0;
-  for (unsigned char byte : data) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
   }
-  return b << 16 | a;
+};
+
+// An in-memory FILE for EncodePng.
+struct MemoryFile {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* file = open_memstream(&data, &size);
+  ~MemoryFile() {
+    if (file) std::fclose(file);
+    std::free(data);
+  }
+  std::string Take() {
+    std::fflush(file);
+    return std::string(data, size);
+  }
+};
+
+template <class Picture, class RowOf>
+std::string Encode(const Picture& picture, std::span<const std::uint32_t> palette, RowOf row_of) {
+  MemoryFile memory;
+  PngWriter writer;
+  std::string error;
+  if (!memory.file || !writer.Start(memory.file, picture.width, picture.height, palette, error)) return {};
+  for (int y = 0; y < picture.height; ++y) {
+    if (!writer.WriteRow(row_of(y), error)) return {};
+  }
+  return memory.Take();
 }
 
-void PutBe32(std::string& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift);
+// Colour numbers (0-15, one a byte) two to a byte, the first in the high half; eight at
+// a time in a 64-bit word.
+void PackNibbles(const std::uint8_t* in, int count, std::uint8_t* out) {
+  int x = 0;
+  for (; x + 8 <= count; x += 8, out += 4) {
+    std::uint64_t v;
+    std::memcpy(&v, in + x, 8);
+    v = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFull;  // each 16-bit lane: first << 4 | second
+    v = (v | v >> 8) & 0x0000FFFF0000FFFFull;
+    v = (v | v >> 16) & 0xFFFFFFFFull;
+    const std::uint32_t four = static_cast<std::uint32_t>(v);
+    std::memcpy(out, &four, 4);
+  }
+  for (; x + 1 < count; x += 2) *out++ = static_cast<std::uint8_t>(in[x] << 4 | (in[x + 1] & 0x0F));
+  if (x < count) *out = static_cast<std::uint8_t>(in[x] << 4);
 }
 
-std::uint32_t GetBe32(std::string_view b, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3]));
-}
-
-void PutChunk(std::string& out, std::string_view type, std::string_view data) {
-  PutBe32(out, static_cast<std::uint32_t>(data.size()));
-  std::string body(type);
-  body += data;
-  out += body;
-  PutBe32(out, Crc32(body));
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks.
-std::string StoredZlib(std::string_view raw) {
-  std::string out = "\x78\x01";
-  std::size_t at = 0;
-  do {
-    const std::size_t n = std::min(kStoredBlockMax, raw.size() - at);
-    const bool last = at + n == raw.size();
-    out += static_cast<char>(last ? 1 : 0);
-    out += static_cast<char>(n & 0xFF);
-    out += static_cast<char>(n >> 8);
-    out += static_cast<char>(~n & 0xFF);
-    out += static_cast<char>((~n >> 8) & 0xFF);
-    out.append(raw.substr(at, n));
-    at += n;
-  } while (at < raw.size());
-  PutBe32(out, Adler32(raw));
-  return out;
+// Colour numbers of 1 or 2 bits, the first pixel in the highest bits of each byte; eight
+// at a time in a 64-bit word, as PackNibbles.
+void PackBits(const std::uint8_t* in, int count, int bits, std::uint8_t* out) {
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, in + x, 8);
+    if (bits == 2) {
+      v = ((v << 2) | (v >> 8)) & 0x000F000F000F000Full;    // 16-bit lanes: first << 2 | second
+      v = ((v << 4) | (v >> 16)) & 0x000000FF000000FFull;   // 32-bit lanes: four pixels a byte
+      const std::uint16_t two = static_cast<std::uint16_t>(v | v >> 24);
+      std::memcpy(out, &two, 2);
+      out += 2;
+    } else {
+      v = ((v << 1) | (v >> 8)) & 0x0003000300030003ull;
+      v = ((v << 2) | (v >> 16)) & 0x0000000F0000000Full;
+      *out++ = static_cast<std::uint8_t>((v << 4) | (v >> 32));
+    }
+  }
+  const int per_byte = 8 / bits;
+  for (; x < count; x += per_byte) {
+    unsigned byte = 0;
+    for (int i = 0; i < per_byte; ++i) byte = byte << bits | (x + i < count ? in[x + i] : 0u);
+    *out++ = static_cast<std::uint8_t>(byte);
+  }
 }
 
 }  // namespace
 
-std::string EncodePng(const Image& image) {
-  std::unordered_map<std::uint32_t, std::uint8_t> index;
-  std::string palette;
-  bool indexed = true;
-  for (std::uint32_t p : image.pixels) {
-    if (index.count(p)) continue;
-    if (index.size() == 256) {
-      indexed = false;
-      break;
-    }
-    index.emplace(p, static_cast<std::uint8_t>(index.size()));
-    palette += static_cast<char>(p >> 16);
-    palette += static_cast<char>(p >> 8);
-    palette += static_cast<char>(p);
-  }
-  if (palette.empty()) palette.assign(3, '\0');  // an empty image still needs a palette entry
-
-  const std::size_t bpp = indexed ? 1 : 3;
-  std::string raw;
-  raw.reserve(static_cast<std::size_t>(image.height) * (1 + static_cast<std::size_t>(image.width) * bpp));
-  for (int y = 0; y < image.height; ++y) {
-    raw += '\0';  // filter: none
-    for (int x = 0; x < image.width; ++x) {
-      const std::uint32_t p = image.At(x, y);
-      if (indexed) {
-        raw += static_cast<char>(index[p]);
-      } else {
-        raw += static_cast<char>(p >> 16);
-        raw += static_cast<char>(p >> 8);
-        raw += static_cast<char>(p);
-      }
-    }
-  }
-
-  std::string header;
-  PutBe32(header, static_cast<std::uint32_t>(image.width));
-  PutBe32(header, static_cast<std::uint32_t>(image.height));
-  header += '\x08';                             // bit depth
-  header += indexed ? '\x03' : '\x02';          // palette or RGB
-  header.append(3, '\0');                       // deflate, adaptive filters, no interlace
-  std::string png(kSignature);
-  PutChunk(png, "IHDR", header);
-  if (indexed) PutChunk(png, "PLTE", palette);
-  PutChunk(png, "IDAT", StoredZlib(raw));
-  PutChunk(png, "IEND", "");
-  return png;
+PngWriter::~PngWriter() {
+  if (ctx_) spng_ctx_free(ctx_);
 }
 
-bool DecodeStoredPng(const std::string& bytes, Image& image, std::string& error) {
-  const std::string_view b(bytes);
-  if (b.substr(0, kSignature.size()) != kSignature) {
-    error = "not a PNG file";
+bool PngWriter::Fail(int code, const char* what, std::string& error) {
+  error = std::string("cannot write the PNG (") + what + "): " + spng_strerror(code);
+  if (code == SPNG_IO_ERROR && errno != 0) error += std::string(": ") + std::strerror(errno);
+  return false;
+}
+
+bool PngWriter::Start(std::FILE* out, int width, int height, std::span<const std::uint32_t> palette,
+                      std::string& error) {
+  if (ctx_) spng_ctx_free(ctx_);
+  ctx_ = spng_ctx_new(SPNG_CTX_ENCODER);
+  if (!ctx_) {
+    error = "cannot write the PNG: out of memory";
     return false;
   }
-  std::size_t at = kSignature.size();
-  std::uint32_t width = 0, height = 0;
-  int colour_type = -1;
-  std::string palette, zlib;
-  while (at + 12 <= b.size()) {
-    const std::uint32_t length = GetBe32(b, at);
-    if (length > b.size() - at - 12) break;
-    const std::string_view type = b.substr(at + 4, 4);
-    const std::string_view data = b.substr(at + 8, length);
-    if (Crc32(b.substr(at + 4, length + 4)) != GetBe32(b, at + 8 + length)) {
-      error = "a PNG chunk fails its CRC";
-      return false;
-    }
-    if (type == "IHDR" && length == 13) {
-      width = GetBe32(data, 0);
-      height = GetBe32(data, 4);
-      colour_type = static_cast<unsigned char>(data[9]);
-      if (data[8] != 8 || (colour_type != 2 && colour_type != 3) || data[12] != 0 || width > 16384 || height > 16384) {
-        error = "a PNG of a kind this reader does not take";
-        return false;
-      }
-    } else if (type == "PLTE") {
-      palette = data;
-    } else if (type == "IDAT") {
-      zlib += data;
-    }
-    at += 12 + length;
-  }
-  const std::size_t bpp = colour_type == 3 ? 1 : 3;
-  std::string raw;
-  std::size_t z = 2;
-  for (bool last = false; !last;) {
-    if (colour_type < 0 || z + 5 > zlib.size() || (zlib[z] & 0x06) != 0) {
-      error = "the PNG is not made of stored deflate blocks";
-      return false;
-    }
-    last = zlib[z] & 1;
-    const std::size_t n = static_cast<unsigned char>(zlib[z + 1]) | static_cast<unsigned char>(zlib[z + 2]) << 8;
-    z += 5;
-    if (n > zlib.size() - z) {
-      error = "the PNG's image data is cut short";
-      return false;
-    }
-    raw.append(zlib, z, n);
-    z += n;
-  }
-  const std::size_t stride = 1 + width * bpp;
-  if (raw.size() != stride * height) {
-    error = "the PNG's image data has the wrong size";
+  if (width <= 0 || height <= 0 || palette.size() > 256) {
+    error = "cannot write the PNG: a picture of " + std::to_string(width) + "x" + std::to_string(height) + " pixels";
     return false;
   }
-  image.width = static_cast<int>(width);
-  image.height = static_cast<int>(height);
-  image.pixels.assign(static_cast<std::size_t>(width) * height, 0);
-  for (std::size_t y = 0; y < height; ++y) {
-    const unsigned char* row = reinterpret_cast<const unsigned char*>(raw.data()) + y * stride;
-    if (row[0] != 0) {
-      error = "the PNG uses a row filter this reader does not take";
-      return false;
+  width_ = width;
+  rows_left_ = height;
+  indexed_ = !palette.empty();
+  // The fewest bits the palette needs: text art is often two colours.
+  bit_depth_ = !indexed_ ? 8 : palette.size() <= 2 ? 1 : palette.size() <= 4 ? 2 : palette.size() <= 16 ? 4 : 8;
+  spng_ihdr ihdr{};
+  ihdr.width = static_cast<std::uint32_t>(width);
+  ihdr.height = static_cast<std::uint32_t>(height);
+  ihdr.bit_depth = static_cast<std::uint8_t>(bit_depth_);
+  ihdr.color_type = indexed_ ? SPNG_COLOR_TYPE_INDEXED : SPNG_COLOR_TYPE_TRUECOLOR;
+  int code = spng_set_ihdr(ctx_, &ihdr);
+  if (code) return Fail(code, "header", error);
+  if (indexed_) {
+    spng_plte plte{};
+    plte.n_entries = static_cast<std::uint32_t>(palette.size());
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+      plte.entries[i].red = static_cast<std::uint8_t>(palette[i] >> 16);
+      plte.entries[i].green = static_cast<std::uint8_t>(palette[i] >> 8);
+      plte.entries[i].blue = static_cast<std::uint8_t>(palette[i]);
     }
-    for (std::size_t x = 0; x < width; ++x) {
-      const unsigned char* p = row + 1 + x * bpp;
-      if (bpp == 1) {
-        if (3u * p[0] + 2 >= palette.size()) {
-          error = "a PNG pixel is outside its palette";
-          return false;
-        }
-        p = reinterpret_cast<const unsigned char*>(palette.data()) + 3u * p[0];
-      }
-      image.pixels[y * width + x] = static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
-    }
+    if ((code = spng_set_plte(ctx_, &plte))) return Fail(code, "palette", error);
   }
+  // Palette pictures gain nothing from row filters; RGB ones (thumbnails, blended
+  // lines) gain from the cheap "up" filter against their many repeated lines.
+  spng_set_option(ctx_, SPNG_FILTER_CHOICE, indexed_ ? SPNG_DISABLE_FILTERING : SPNG_FILTER_CHOICE_UP);
+  spng_set_option(ctx_, SPNG_IMG_COMPRESSION_LEVEL, kPngCompressionLevel);
+  if ((code = spng_set_png_stream(ctx_, WriteToFile, out))) return Fail(code, "output", error);
+  errno = 0;
+  if ((code = spng_encode_image(ctx_, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE))) {
+    return Fail(code, "start", error);
+  }
+  packed_.assign(static_cast<std::size_t>(indexed_ ? (width * bit_depth_ + 7) / 8 : width * 3), '\0');
   return true;
 }
 
-bool WritePng(const Image& image, const std::string& path, std::string& error) {
-  const std::string bytes = EncodePng(image);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (out) out.close();
+void PngWriter::PackRow(const std::uint8_t* row, std::uint8_t* packed) const {
+  if (bit_depth_ == 4) {
+    PackNibbles(row, width_, packed);
+  } else if (bit_depth_ < 4) {
+    PackBits(row, width_, bit_depth_, packed);
+  } else {
+    std::memcpy(packed, row, packed_.size());
+  }
+}
+
+bool PngWriter::WriteRow(const std::uint8_t* row, std::string& error) {
+  if (bit_depth_ == 8) return WritePackedRow(row, error);
+  PackRow(row, reinterpret_cast<std::uint8_t*>(packed_.data()));
+  return WritePackedRow(reinterpret_cast<const std::uint8_t*>(packed_.data()), error);
+}
+
+bool PngWriter::WritePackedRow(const std::uint8_t* packed, std::string& error) {
+  if (!ctx_ || rows_left_ <= 0) {
+    error = "cannot write the PNG: more rows than the picture has";
+    return false;
+  }
+  errno = 0;
+  const int code = spng_encode_row(ctx_, packed, packed_.size());
+  --rows_left_;
+  if (code == SPNG_EOI && rows_left_ == 0) return true;
+  if (code) return Fail(code, "a row", error);
+  return true;
+}
+
+std::string EncodePng(const IndexedImage& image) {
+  return Encode(image, image.palette, [&](int y) { return image.pixels.data() + static_cast<std::size_t>(y) * image.width; });
+}
+
+std::string EncodePng(const Image& image) {
+  std::string row(static_cast<std::size_t>(image.width) * 3, '\0');
+  return Encode(image, {}, [&](int y) {
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint32_t p = image.At(x, y);
+      row[3 * x] = static_cast<char>(p >> 16);
+      row[3 * x + 1] = static_cast<char>(p >> 8);
+      row[3 * x + 2] = static_cast<char>(p);
+    }
+    return reinterpret_cast<const std::uint8_t*>(row.data());
+  });
+}
+
+bool WritePng(const IndexedImage& image, const std::string& path, std::string& error) {
+  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(path.c_str(), "wb"));
   if (!out) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  PngWriter writer;
+  if (!writer.Start(out.get(), image.width, image.height, image.palette, error)) return false;
+  for (int y = 0; y < image.height; ++y) {
+    if (!writer.WriteRow(image.pixels.data() + static_cast<std::size_t>(y) * image.width, error)) return false;
+  }
+  if (std::fclose(out.release()) != 0) {
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
@@ -223,15 +215,21 @@ bool WritePng(const Image& image, const std::string& path, std::string& error) {
 
 bool WriteScreenPng(const pc::Machine& machine, const Composer& composer, const std::string& path,
                     std::string& error) {
-  Image image;
-  composer.Compose(machine, image);
+  IndexedImage image;
+  composer.ComposeIndexed(machine, image);
   return WritePng(image, path, error);
 }
 
 bool WriteScreenPng(const pc::Machine& machine, const std::string& path, std::string& error) {
-  Font font;
-  if (!LoadVgaFont(9, font, error)) return false;
-  return WriteScreenPng(machine, Composer(font, 9), path, error);
+  // Built once: the composer and its font are the same for every dump of a run.
+  static const Font font = [] {
+    Font f;
+    std::string ignored;
+    LoadVgaFont(9, f, ignored);
+    return f;
+  }();
+  static const Composer composer(font, 9);
+  return WriteScreenPng(machine, composer, path, error);
 }
 
 }  // namespace frontend

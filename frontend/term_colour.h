@@ -2,6 +2,7 @@
 // RGB from the DAC) in that form.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "frontend/term_info.h"
@@ -30,5 +31,8 @@ std::uint8_t VgaToAnsi(std::uint8_t vga_colour);
 
 // One colour as the encoder stores it: 0xRRGGBB in 24-bit mode, else the colour number.
 std::uint32_t TermColour(pc::Rgb rgb, ColorMode mode);
+// The SGR parameters (without CSI and "m") that select a TermColour as the foreground or
+// the background, e.g. "38;2;170;0;0", "48;5;124", "91".
+void AppendSgrColour(ColorMode mode, bool foreground, std::uint32_t colour, std::string& out);
 
 }  // namespace frontend

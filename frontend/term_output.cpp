@@ -302,24 +302,7 @@ void TermEncoder::ResetAttributes(std::string& out) {
 }
 
 void TermEncoder::AppendColour(bool foreground, std::uint32_t colour, std::string& out) const {
-  switch (options_.colors) {
-    case ColorMode::TrueColor:
-      out += foreground ? "38;2;" : "48;2;";
-      AppendNumber(out, colour >> 16 & 0xFF);
-      out += ';';
-      AppendNumber(out, colour >> 8 & 0xFF);
-      out += ';';
-      AppendNumber(out, colour & 0xFF);
-      break;
-    case ColorMode::Palette256:
-      out += foreground ? "38;5;" : "48;5;";
-      AppendNumber(out, colour);
-      break;
-    case ColorMode::Ansi16:
-      // 30-37 / 90-97 foreground, 40-47 / 100-107 background.
-      AppendNumber(out, (colour < 8 ? (foreground ? 30 : 40) : (foreground ? 90 : 100) - 8) + colour);
-      break;
-  }
+  AppendSgrColour(options_.colors, foreground, colour, out);
 }
 
 void TermEncoder::EncodeCursor(const TermCursor& cursor, std::string& out) {

@@ -11,6 +11,7 @@
 #include "frontend/compose.h"
 #include "frontend/font.h"
 #include "frontend/png.h"
+#include "tests/support/png_reader.h"
 
 namespace frontend {
 namespace {
@@ -334,11 +335,8 @@ TEST_F(ComposeTest, ScreenPngHoldsTheComposedPixels) {
   const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "compose_test_screen.png";
   std::string error;
   ASSERT_TRUE(WriteScreenPng(*machine_, path.string(), error)) << error;
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
   Image decoded;
-  ASSERT_TRUE(DecodeStoredPng(bytes.str(), decoded, error)) << error;
+  ASSERT_TRUE(test_support::ReadPng(path.string(), decoded, error)) << error;
   EXPECT_EQ(decoded, Compose());
   std::filesystem::remove(path);
 }

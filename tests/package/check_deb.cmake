@@ -18,12 +18,13 @@ list(GET debs 0 deb)
 execute_process(COMMAND ${DPKG_DEB} --field ${deb} Depends OUTPUT_VARIABLE depends)
 execute_process(COMMAND ${DPKG_DEB} --contents ${deb} OUTPUT_VARIABLE contents)
 set(problems)
-foreach(dependency fonts-pc libsdl2 libadplug libfreetype libtinfo libc6)
+foreach(dependency fonts-pc libsdl2 libadplug libspng0 libarchive13 libtinfo libc6)
   if(NOT depends MATCHES "(^|, )${dependency}")
     list(APPEND problems "Depends lacks ${dependency}")
   endif()
 endforeach()
-foreach(path usr/bin/vorlascope usr/bin/vorlapp usr/share/man/man1/vorlascope.1.gz usr/share/man/man1/vorlapp.1.gz
+foreach(path usr/bin/vorlascope usr/bin/vorlapp usr/bin/vorlarender usr/share/man/man1/vorlascope.1.gz
+             usr/share/man/man1/vorlapp.1.gz usr/share/man/man1/vorlarender.1.gz
              usr/share/doc/vorla/copyright usr/share/doc/vorla/changelog.gz usr/share/vorla/songs/come_aboard.hsc)
   string(FIND "${contents}" "./${path}\n" at)
   if(at EQUAL -1)

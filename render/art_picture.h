@@ -1,0 +1,61 @@
+// An art file drawn into cells, exactly as the viewer draws it: read as text up to the
+// first Ctrl-Z, cut into the viewer's tokens, handed to the viewer's ANSI interpreter
+// starting in light grey on black at row 1. Either on the viewer's own surface (32 KB of
+// video memory, 204 rows, positions modulo 256, no token once 255 rows are drawn) or,
+// by default, on a surface tall enough for the whole picture.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "ansi/text_feed.h"
+
+namespace render {
+
+inline constexpr int kViewerRows = 204;
+inline constexpr int kScreenRows = 25;
+// The tall surface: the interpreter's rows are 16-bit, and a token (255 characters) can
+// move the cursor at most 257 rows on, so reading stops early enough never to wrap.
+inline constexpr int kTallRows = 65536;
+inline constexpr std::uint16_t kTallFeedLimit = 65000;
+
+struct DrawRequest {
+  ansi::LineEnds line_ends = ansi::LineEnds::Dos;
+  bool as_viewer = false;
+};
+
+// Cells live in zeroed pages mapped from the system: only the rows drawn ever take
+// memory, and a worker drawing file after file never clears megabytes it does not use.
+struct CellsUnmap {
+  std::size_t bytes = 0;
+  void operator()(std::uint8_t* p) const;
+};
+
+// Rows of 80 cells (character, attribute), from row 1 down.
+class CellPicture {
+ public:
+  const std::uint8_t* Row(int row) const { return cells_.get() + static_cast<std::size_t>(row) * 160; }  // from 0
+  // What the picture shows: the rows the viewer scrolls over (at least a screen), on its
+  // surface no more than it stores.
+  int Rows() const { return rows_; }
+  // The file's height as the interpreter counted it (VirtualHeight).
+  int DrawnRows() const { return drawn_rows_; }
+  // Reading stopped at the row limit with text left.
+  bool Cut() const { return cut_; }
+
+ private:
+  friend CellPicture DrawArt(std::span<const std::uint8_t> bytes, const DrawRequest& request);
+  static std::unique_ptr<std::uint8_t, CellsUnmap> MapCells(std::size_t bytes);
+  std::unique_ptr<std::uint8_t, CellsUnmap> cells_;
+  int rows_ = 0, drawn_rows_ = 0;
+  bool cut_ = false;
+};
+
+CellPicture DrawArt(std::span<const std::uint8_t> bytes, const DrawRequest& request);
+
+// --newlines=auto: Unix text when the text (up to the first Ctrl-Z) has line feeds but no
+// carriage return at all.
+ansi::LineEnds DetectLineEnds(std::span<const std::uint8_t> bytes);
+
+}  // namespace render

@@ -1,0 +1,161 @@
+// vorlarender: art files, or folders of them, as pictures (or text), drawn exactly as
+// the viewer draws them, on every core.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "render/atomic_output.h"
+#include "render/inputs.h"
+#include "render/options.h"
+#include "render/progress.h"
+#include "render/render_file.h"
+#include "render/sauce.h"
+#include "render/workers.h"
+
+namespace {
+
+using namespace render;
+
+constexpr const char* kName = "vorlarender";
+
+// stdio rather than iostreams: a run is often one small file, and the streams' start-up
+// would be a noticeable part of it.
+void Say(std::FILE* to, const std::string& text) { std::fwrite(text.data(), 1, text.size(), to); }
+void Complain(const std::string& text) { Say(stderr, std::string(kName) + ": " + text + "\n"); }
+
+std::string Shown(const InputFile& input) { return input.path == "-" ? "standard input" : input.path; }
+
+// --info: the SAUCE record of each input, in order.
+int PrintInfo(const std::vector<InputFile>& files, const Options& options, bool listing_failed) {
+  bool failed = listing_failed;
+  for (const InputFile& input : files) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ReadInput(input, bytes, error)) {
+      Complain(Shown(input) + ": " + error);
+      failed = true;
+      continue;
+    }
+    const auto sauce = ReadSauce(bytes);
+    Say(stdout, options.info == InfoKind::Json ? SauceJson(Shown(input), sauce) : SauceText(Shown(input), sauce));
+  }
+  std::fflush(stdout);
+  return failed ? 1 : 0;
+}
+
+int Run(Options options) {
+  Fonts fonts;
+  std::string error;
+  if (!LoadFonts(options, fonts, error)) {
+    Complain(error);
+    return 2;
+  }
+  const InputListing listing = ListInputs(options.inputs, options.mask);
+  for (const std::string& e : listing.errors) Complain(e);
+  if (options.info != InfoKind::None) return PrintInfo(listing.files, options, !listing.errors.empty());
+
+  if (!options.out_file.empty() && (listing.files.size() != 1 || !listing.errors.empty())) {
+    Complain("-o names the output of one input; for several, use --out=DIR");
+    return 2;
+  }
+  std::vector<std::string> outputs;
+  std::map<std::string, std::size_t> taken;
+  std::vector<std::string> duplicate(listing.files.size());
+  for (std::size_t i = 0; i < listing.files.size(); ++i) {
+    outputs.push_back(OutputPath(listing.files[i], options));
+    if (outputs.back().empty()) {
+      if (isatty(STDOUT_FILENO) && options.to == OutputKind::Png) {
+        Complain("standard output is a terminal; redirect it or name the picture with -o FILE");
+        return 2;
+      }
+      continue;
+    }
+    const std::string key = std::filesystem::absolute(outputs.back()).lexically_normal().string();
+    const auto [at, fresh] = taken.emplace(key, i);
+    if (!fresh) duplicate[i] = "its output " + outputs.back() + " is that of " + Shown(listing.files[at->second]) + " too";
+  }
+
+  // Standard input is read once, by this process.
+  const bool reads_stdin =
+      std::any_of(listing.files.begin(), listing.files.end(), [](const InputFile& f) { return f.path == "-"; });
+  const int workers = reads_stdin ? 1 : options.jobs > 0 ? options.jobs : CoreCount();
+  options.spare_core = (workers == 1 || listing.files.size() == 1) && CoreCount() > 1;
+
+  // The largest files first: started last, one of them would keep the run going alone
+  // while the other cores wait.
+  std::vector<std::size_t> order(listing.files.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return listing.files[a].size > listing.files[b].size; });
+
+  Progress progress(listing.files.size(), isatty(STDERR_FILENO) != 0);
+  Tally tally;
+  WorkerHooks hooks;
+  hooks.run = [&](std::size_t job) {
+    const std::size_t i = order[job];
+    if (!duplicate[i].empty()) {
+      FileResult result;
+      result.status = FileResult::Status::Failed;
+      result.error = duplicate[i];
+      return result;
+    }
+    try {
+      return RenderFile(listing.files[i], outputs[i], options, fonts);
+    } catch (const std::exception& e) {
+      FileResult result;
+      result.status = FileResult::Status::Failed;
+      result.error = std::string("internal error: ") + e.what();
+      return result;
+    }
+  };
+  hooks.done = [&](std::size_t job, const FileResult& result) {
+    const std::size_t i = order[job];
+    for (const std::string& w : result.warnings) progress.Message(std::string(kName) + ": warning: " + Shown(listing.files[i]) + ": " + w);
+    switch (result.status) {
+      case FileResult::Status::Written: ++tally.written; break;
+      case FileResult::Status::Skipped: ++tally.skipped; break;
+      case FileResult::Status::Failed:
+        ++tally.failed;
+        progress.Message(std::string(kName) + ": " + Shown(listing.files[i]) + ": " + result.error);
+        break;
+    }
+    progress.Count(tally);
+  };
+  hooks.lost = [&](std::size_t job, pid_t pid) {
+    const std::size_t i = order[job];
+    if (!outputs[i].empty()) unlink(PartialPath(outputs[i], pid).c_str());
+  };
+  RunJobs(listing.files.size(), workers, hooks);
+  progress.Finish(tally);
+  return tally.failed > 0 || !listing.errors.empty() ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  Options options;
+  std::string error;
+  if (!ParseOptions(args, options, error)) {
+    Complain(error);
+    Say(stderr, std::string("Try '") + kName + " --help'.\n");
+    return 2;
+  }
+  if (options.help) {
+    Say(stdout, UsageText());
+    return 0;
+  }
+  if (options.version) {
+    Say(stdout, std::string(kName) + " 1.0\n");
+    return 0;
+  }
+  try {
+    return Run(options);
+  } catch (const std::exception& e) {
+    Complain(e.what());
+    return 1;
+  }
+}

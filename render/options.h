@@ -1,0 +1,50 @@
+// vorlarender's command line. Options come before, between or after the inputs; "--"
+// ends them. Every option can be given once; a later one replaces an earlier.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/term_colour.h"
+
+namespace render {
+
+enum class IceOption { Auto, On, Off };
+enum class NewlineOption { Auto, Dos, Unix };
+enum class OutputKind { Png, Utf8, Text };
+enum class InfoKind { None, Text, Json };
+
+struct Options {
+  std::vector<std::string> inputs;
+  std::string out_dir;   // --out=DIR
+  std::string out_file;  // -o FILE (one input)
+  std::string mask;      // --mask, default kDefaultMask
+  int jobs = 0;          // -j N; 0: one per core
+  bool force = false;
+  std::optional<int> dots;              // else the SAUCE hint, else 9
+  IceOption ice = IceOption::Auto;
+  std::optional<bool> four_by_three;    // --aspect; else the SAUCE hint, else square
+  int scale = 1;
+  std::string font;
+  bool as_viewer = false;
+  bool no_sauce = false;
+  NewlineOption newlines = NewlineOption::Auto;
+  OutputKind to = OutputKind::Png;
+  frontend::ColorMode colors = frontend::ColorMode::TrueColor;
+  bool colors_given = false;
+  int thumbnail = 0;
+  InfoKind info = InfoKind::None;
+  bool help = false, version = false;
+  // Not an option: set by the run when files are rendered one at a time, so that a
+  // second thread can help with each.
+  bool spare_core = false;
+};
+
+inline constexpr int kMaxScale = 16;
+
+// False with a message for anything that is not a valid command line.
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
+
+std::string UsageText();
+
+}  // namespace render

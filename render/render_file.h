@@ -1,0 +1,40 @@
+// One input, start to end: where its output goes, whether it is there already, reading
+// it, the SAUCE hints weighed against the options, drawing, and writing the picture or
+// text. Depends on the file and the options alone, so any number can run side by side.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "frontend/font.h"
+#include "render/inputs.h"
+#include "render/options.h"
+#include "render/picture_style.h"
+#include "render/sauce.h"
+
+namespace render {
+
+struct Fonts {
+  frontend::Font vga8, vga9;
+  frontend::Font file;  // --font
+  bool has_file = false;
+  const frontend::Font& For(int dots) const { return has_file ? file : dots == 8 ? vga8 : vga9; }
+};
+// The VGA fonts, and --font when given; false with a message.
+bool LoadFonts(const Options& options, Fonts& fonts, std::string& error);
+
+// Where an input's output goes: -o, --out=DIR mirroring the folders, or beside it; empty
+// for standard output (-o -, or standard input without -o).
+std::string OutputPath(const InputFile& input, const Options& options);
+
+// The options, with the SAUCE hints where the options leave the choice open.
+PictureStyle StyleFor(const Options& options, const std::optional<SauceRecord>& sauce, const Fonts& fonts);
+
+struct FileResult {
+  enum class Status { Written, Skipped, Failed } status = Status::Written;
+  std::string error;                  // why it failed
+  std::vector<std::string> warnings;  // what was not drawn as asked
+};
+
+FileResult RenderFile(const InputFile& input, const std::string& output, const Options& options, const Fonts& fonts);
+
+}  // namespace render

@@ -1,0 +1,110 @@
+// Art for the renderer's tests, made here or taken from examples/, SAUCE records with
+// chosen hints, and the renderer's pictures decoded back into pixels.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "render/art_picture.h"
+#include "render/picture_png.h"
+#include "tests/support/png_reader.h"
+
+namespace render_test {
+
+inline std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::string Example(const char* name) { return Slurp(std::string(VORLA_SOURCE_DIR "/examples/") + name); }
+
+inline std::span<const std::uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+struct SauceFields {
+  std::uint8_t data_type = 1, file_type = 1;
+  std::uint16_t columns = 80, lines = 25;
+  std::uint8_t flags = 0;
+  std::string title = "Test picture", author = "tester", group = "vorla", date = "19960326";
+  std::string font = "IBM VGA";
+  std::vector<std::string> comments;
+};
+
+inline void PutField(std::string& record, std::size_t at, std::size_t length, const std::string& text) {
+  record.replace(at, length, (text + std::string(length, ' ')).substr(0, length));
+}
+
+inline SauceFields WithFlags(std::uint8_t flags) {
+  SauceFields f;
+  f.flags = flags;
+  return f;
+}
+
+// Ctrl-Z, the comment block when there are comments, and the 128-byte record.
+inline std::string Sauce(const SauceFields& f) {
+  std::string out = "\x1a";
+  if (!f.comments.empty()) {
+    out += "COMNT";
+    for (const std::string& c : f.comments) out += (c + std::string(64, ' ')).substr(0, 64);
+  }
+  std::string r(128, '\0');
+  r.replace(0, 7, "SAUCE00");
+  PutField(r, 7, 35, f.title);
+  PutField(r, 42, 20, f.author);
+  PutField(r, 62, 20, f.group);
+  PutField(r, 82, 8, f.date);
+  r[94] = static_cast<char>(f.data_type);
+  r[95] = static_cast<char>(f.file_type);
+  r[96] = static_cast<char>(f.columns & 0xFF);
+  r[97] = static_cast<char>(f.columns >> 8);
+  r[98] = static_cast<char>(f.lines & 0xFF);
+  r[99] = static_cast<char>(f.lines >> 8);
+  r[104] = static_cast<char>(f.comments.size());
+  r[105] = static_cast<char>(f.flags);
+  r.replace(106, f.font.size(), f.font);
+  return out + r;
+}
+
+// Line graphics (C0h-DFh, whose 9th column repeats the 8th), the 21 glyphs the VGA draws
+// 9 dots wide, blinking cells on bright backgrounds, and every colour.
+inline std::string LineGraphicsArt() {
+  std::string art;
+  for (int row = 0; row < 4; ++row) {
+    art += "\x1b[" + std::to_string(30 + row) + ";4" + std::to_string(7 - row) + "m";
+    for (int c = 0xC0; c <= 0xDF; ++c) art += static_cast<char>(c);
+    art += "\x1b[1;5m";
+    for (const char* s = "0MTVWXYZmvwx\x91\x9b\x9d\x9e\xab\xac\xe8\xed"; *s; ++s) art += *s;
+    art += "\x1b[0m\r\n";
+  }
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < 8; ++fg) art += "\x1b[0;3" + std::to_string(fg) + ";4" + std::to_string(bg) + "mA\x1b[1mB\x1b[5mC";
+    art += "\x1b[0m\r\n";
+  }
+  return art;
+}
+
+// A picture through the renderer's PNG path, decoded back.
+inline frontend::Image RenderedPixels(const render::CellPicture& picture, const render::PictureStyle& style) {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* memory = open_memstream(&data, &size);
+  std::string error;
+  const bool written = render::WritePicturePng(picture, style, memory, error);
+  std::fclose(memory);
+  std::string png(data, size);
+  std::free(data);
+  frontend::Image image;
+  EXPECT_TRUE(written) << error;
+  if (written) {
+    EXPECT_TRUE(test_support::DecodePng(png, image, error)) << error;
+  }
+  return image;
+}
+
+}  // namespace render_test

@@ -1,0 +1,312 @@
+// The built vorlarender on small fixtures: every option once, the outputs' names and
+// shapes, files that fail among good ones, reruns, and no half-written picture when a
+// worker or the whole run is killed.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+
+#include <filesystem>
+
+#include "program_run.h"
+#include "tests/support/temp_tree.h"
+
+#ifdef VORLARENDER_PATH
+namespace {
+
+using render_test::HeaderOf;
+using render_test::ProgramRun;
+using render_test::RunProgram;
+using render_test::Sauce;
+using render_test::SauceFields;
+
+const std::string kSmall = "\x1b[1;33;44mHello\x1b[0m world\r\n\x1b[5;41mblink\x1b[0m\r\n";
+
+std::string Numbered(int rows) {
+  std::string art;
+  for (int row = 1; row <= rows; ++row) art += "row " + std::to_string(row) + "\r\n";
+  return art;
+}
+
+class Vorlarender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.File("small.ans", kSmall);
+    tree_.File("tall.ans", Numbered(300));
+    tree_.File("unix.txt", "a\nb\n");
+    SauceFields hinted;
+    hinted.flags = 0x02 | 0x08;  // 8-dot letters, legacy (4:3) aspect
+    tree_.File("hinted.ans", kSmall + Sauce(hinted));
+    SauceFields wide;
+    wide.columns = 132;
+    tree_.File("wide.ans", kSmall + Sauce(wide));
+    SauceFields blinking;  // a record without the iCE flag: blink
+    tree_.File("blinking.ans", kSmall + Sauce(blinking));
+    tree_.File("full.fnt", std::string(4096, '\xFF'));
+  }
+  ProgramRun Run(const std::vector<std::string>& args, const std::string& input = "") {
+    return RunProgram(tree_.Path(), args, input);
+  }
+  frontend::Image Pixels(const std::string& name) {
+    frontend::Image image;
+    std::string error;
+    EXPECT_TRUE(test_support::ReadPng(tree_.Path(name), image, error)) << error;
+    return image;
+  }
+  test_support::TempTree tree_{"vorlarender-e2e"};
+};
+
+TEST_F(Vorlarender, OptionsAndHintsShapeThePicture) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+    int width, height, colour_type;  // 3 palette, 2 RGB
+    int bits;                        // a pixel: as few as the colours used need
+  };
+  const Case cases[] = {
+      {{"small.ans"}, "small.ans.png", 720, 400, 3, 4},
+      {{"--dots=8", "small.ans"}, "small.ans.png", 640, 400, 3, 4},
+      {{"--scale=2", "small.ans"}, "small.ans.png", 1440, 800, 3, 4},
+      {{"--aspect=4:3", "small.ans"}, "small.ans.png", 720, 540, 2, 8},
+      {{"--aspect=4:3", "--dots=8", "--scale=2", "small.ans"}, "small.ans.png", 1280, 960, 2, 8},
+      {{"--thumbnail=180", "small.ans"}, "small.ans.thumb.png", 180, 100, 2, 8},
+      {{"tall.ans"}, "tall.ans.png", 720, 300 * 16, 3, 1},  // light grey on black
+      {{"--as-viewer", "tall.ans"}, "tall.ans.png", 720, 204 * 16, 3, 1},
+      {{"hinted.ans"}, "hinted.ans.png", 640, 480, 2, 8},
+      {{"--no-sauce", "hinted.ans"}, "hinted.ans.png", 720, 400, 3, 4},
+      {{"--dots=9", "--aspect=square", "hinted.ans"}, "hinted.ans.png", 720, 400, 3, 4},
+      {{"-o", "named.png", "small.ans"}, "named.png", 720, 400, 3, 4},
+      {{"--out=pictures", "small.ans"}, "pictures/small.ans.png", 720, 400, 3, 4},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    std::filesystem::remove(tree_.Path(c.output));
+    const ProgramRun run = Run(c.args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    if (c.args[0] != "--as-viewer") {
+      EXPECT_EQ(run.err, "") << "off a terminal nothing but errors";
+    } else {
+      EXPECT_NE(run.err.find("warning: tall.ans: the viewer stops reading at 255 rows"), std::string::npos) << run.err;
+    }
+    const render_test::PngHeader h = HeaderOf(tree_.Read(c.output));
+    EXPECT_EQ(h.width, c.width);
+    EXPECT_EQ(h.height, c.height);
+    EXPECT_EQ(h.colour_type, c.colour_type);
+    EXPECT_EQ(h.bit_depth, c.bits);
+    std::filesystem::remove(tree_.Path(c.output));
+  }
+}
+
+TEST_F(Vorlarender, ColoursFollowIceAndTheFont) {
+  // Pixel (0, 16): the top line of "blink" on row 2, background only with the VGA font.
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    std::uint32_t pixel;
+  };
+  const Case cases[] = {
+      {{}, "small.ans", 0xFF5555},                 // no record: iCE, a bright red background
+      {{"--ice=off"}, "small.ans", 0xAA0000},      // blink, drawn visible: red
+      {{}, "blinking.ans", 0xAA0000},              // a record without the iCE flag
+      {{"--ice=on"}, "blinking.ans", 0xFF5555},
+      {{"--no-sauce"}, "blinking.ans", 0xFF5555},
+      {{"--font=full.fnt"}, "small.ans", 0xAAAAAA},  // every dot set: the light grey foreground
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--force", "-o", "out.png", c.file});
+    const ProgramRun run = Run(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Pixels("out.png").At(0, 16), c.pixel) << c.file << " " << (c.args.empty() ? "" : c.args[0]);
+  }
+}
+
+TEST_F(Vorlarender, TextOutputs) {
+  ProgramRun run = Run({"--to=text", "-o", "-", "unix.txt"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, 4), "a\nb\n") << "no carriage return at all: Unix text";
+  run = Run({"--to=text", "--newlines=dos", "-o", "-", "unix.txt"});
+  EXPECT_EQ(run.out.substr(0, 5), "a\n b\n") << "the viewer's staircase";
+  run = Run({"--to=text", "--newlines=unix", "-o", "-", "small.ans"});
+  EXPECT_EQ(run.out.substr(0, 18), "Hello world\nblink\n");
+
+  struct Colours {
+    const char* option;
+    const char* hello;  // bright yellow on blue
+  };
+  for (const Colours& c : {Colours{"--colors=24bit", "\x1b[38;2;255;255;85;48;2;0;0;170mHello"},
+                           Colours{"--colors=256", "\x1b[38;5;227;48;5;19mHello"},
+                           Colours{"--colors=16", "\x1b[93;44mHello"}}) {
+    run = Run({"--to=utf8", c.option, "small.ans"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string utf8 = tree_.Read("small.ans.utf8");
+    EXPECT_EQ(utf8.find(c.hello), 0u) << c.option << ": " << utf8.substr(0, 60);
+    EXPECT_EQ(utf8.find("\x1b[0m\n"), utf8.find('\n') - 4) << "each line ends in the default colours";
+    std::filesystem::remove(tree_.Path("small.ans.utf8"));
+  }
+  run = Run({"--to=text", "small.ans"});
+  EXPECT_EQ(tree_.Read("small.ans.txt").substr(0, 18), "Hello world\nblink\n");
+}
+
+TEST_F(Vorlarender, StandardInputToStandardOutput) {
+  const ProgramRun run = Run({"-"}, tree_.Path("small.ans"));
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(HeaderOf(run.out).width, 720);
+}
+
+TEST_F(Vorlarender, InfoPrintsTheRecord) {
+  ProgramRun run = Run({"--info", "hinted.ans", "small.ans"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("hinted.ans\n  title:    Test picture\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("flags:    0x0A (8-dot letters, legacy aspect)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("small.ans\n  no SAUCE record\n"), std::string::npos) << run.out;
+  run = Run({"--info=json", "hinted.ans"});
+  EXPECT_EQ(run.out.rfind("{\"file\": \"hinted.ans\", \"sauce\": {\"version\": \"00\", \"title\": \"Test picture\"", 0), 0u)
+      << run.out;
+  EXPECT_FALSE(tree_.Exists("hinted.ans.png")) << "--info renders nothing";
+}
+
+TEST_F(Vorlarender, FoldersAreMirroredAndRerunsSkipWhatIsDone) {
+  tree_.File("art/top.ANS", kSmall);
+  tree_.File("art/pack/inner.asc", kSmall);
+  tree_.File("art/pack/readme.txt", kSmall);
+  tree_.File("art/pack/x.ice", kSmall);
+  ProgramRun run = Run({"--out=pictures", "-j", "3", "art"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(tree_.Exists("pictures/top.ANS.png"));
+  EXPECT_TRUE(tree_.Exists("pictures/pack/inner.asc.png"));
+  EXPECT_FALSE(tree_.Exists("pictures/pack/readme.txt.png")) << "not in the mask";
+  run = Run({"--out=pictures", "--mask=*.ice", "art"});
+  EXPECT_TRUE(tree_.Exists("pictures/pack/x.ice.png"));
+  // A rerun leaves what is there; --force draws it again.
+  tree_.File("pictures/top.ANS.png", "kept");
+  run = Run({"--out=pictures", "art"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(tree_.Read("pictures/top.ANS.png"), "kept");
+  run = Run({"--out=pictures", "--force", "-j1", "art"});
+  EXPECT_EQ(HeaderOf(tree_.Read("pictures/top.ANS.png")).width, 720);
+}
+
+TEST_F(Vorlarender, FailingFilesAreNamedAndTheOthersGoOn) {
+  tree_.File("mixed/a.ans", kSmall);
+  tree_.File("mixed/b.ans", "\x89PNG\r\n\x1a\nnot art");
+  tree_.File("mixed/c.ans", "");
+  SauceFields bitmap;
+  bitmap.data_type = 2;
+  tree_.File("mixed/d.ans", "x" + Sauce(bitmap));
+  tree_.File("mixed/e.ans", kSmall);
+  for (const char* jobs : {"-j1", "-j4"}) {
+    const ProgramRun run = Run({jobs, "--force", "mixed", "gone.ans", "wide.ans"});
+    EXPECT_EQ(run.code, 1) << jobs;
+    EXPECT_NE(run.err.find("mixed/b.ans: not art: it is a PNG picture"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("mixed/c.ans: the file is empty"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("mixed/d.ans: not art: its SAUCE record says it is Bitmap data"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("gone.ans: No such file"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("warning: wide.ans: its SAUCE record gives 132 columns; drawn at 80"), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(tree_.Exists("mixed/a.ans.png"));
+    EXPECT_TRUE(tree_.Exists("mixed/e.ans.png"));
+    EXPECT_TRUE(tree_.Exists("wide.ans.png"));
+    EXPECT_FALSE(tree_.Exists("mixed/b.ans.png"));
+  }
+}
+
+TEST_F(Vorlarender, CommandLineMistakes) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "no file or folder to render"},
+      {{"--dots=7", "small.ans"}, "--dots takes 9|8, not '7'"},
+      {{"--scale=0", "small.ans"}, "--scale takes a whole number from 1 to 16"},
+      {{"--colors=256", "small.ans"}, "--colors is for --to=utf8"},
+      {{"--thumbnail=100", "--scale=2", "small.ans"}, "does not go with --scale"},
+      {{"-o", "x.png", "small.ans", "tall.ans"}, "-o names the output of one input"},
+      {{"--frobnicate", "small.ans"}, "unknown option --frobnicate"},
+      {{"--font=missing.psf", "small.ans"}, "cannot open the font missing.psf"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = Run(c.args);
+    EXPECT_EQ(run.code, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(Run({"--help"}).code, 0);
+  EXPECT_EQ(Run({"--version"}).out, "vorlarender 1.0\n");
+}
+
+// Waits, without sleeping, for `process` to create a partial picture in `folder`, and
+// returns the id in its name; 0 when the process ended first.
+pid_t WaitForPartial(const std::string& folder, pid_t process, const std::string& name) {
+  const int watch = inotify_init1(IN_CLOEXEC);
+  inotify_add_watch(watch, folder.c_str(), IN_CREATE);
+  const int exited = static_cast<int>(syscall(SYS_pidfd_open, process, 0));
+  pid_t writer = 0;
+  const std::string prefix = "." + name + ".png.";
+  // Created before the watch started?
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string n = entry.path().filename().string();
+    if (n.rfind(prefix, 0) == 0) writer = std::stoi(n.substr(prefix.size()));
+  }
+  while (writer == 0) {
+    pollfd fds[2] = {{watch, POLLIN, 0}, {exited, POLLIN, 0}};
+    if (poll(fds, 2, -1) <= 0 || (fds[1].revents & POLLIN)) break;
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+      const std::string n = e->len ? e->name : "";
+      if (n.rfind(prefix, 0) == 0) writer = std::stoi(n.substr(prefix.size()));
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  close(watch);
+  close(exited);
+  return writer;
+}
+
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// 65 000 rows: a picture of a million lines, long enough in the writing to be caught.
+const std::string kHuge = Numbered(65000);
+
+TEST_F(Vorlarender, AWorkerKilledMidWriteLeavesNoPicture) {
+  tree_.File("batch/a.ans", kSmall);
+  tree_.File("batch/huge.ans", kHuge);
+  tree_.File("batch/z.ans", kSmall);
+  tree_.Folder("out");
+  const pid_t run_pid = render_test::StartProgram(tree_.Path(), {"-j", "2", "--out=out", "batch"});
+  ASSERT_GT(run_pid, 0);
+  const pid_t worker = WaitForPartial(tree_.Path("out"), run_pid, "huge.ans");
+  ASSERT_GT(worker, 0) << "the run ended before writing the picture";
+  ASSERT_NE(worker, run_pid) << "the picture is written by a worker";
+  kill(worker, SIGKILL);
+  const ProgramRun run = render_test::FinishProgram(tree_.Path(), run_pid);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("batch/huge.ans: the worker rendering it was ended by signal 9"), std::string::npos) << run.err;
+  EXPECT_EQ(Listing(tree_.Path("out")), (std::vector<std::string>{"a.ans.png", "z.ans.png"}))
+      << "no picture and no partial file of huge.ans";
+}
+
+TEST_F(Vorlarender, ARunEndedBySignalLeavesNoPicture) {
+  tree_.File("huge.ans", kHuge);
+  const pid_t run_pid = render_test::StartProgram(tree_.Path(), {"huge.ans"});
+  ASSERT_GT(run_pid, 0);
+  ASSERT_EQ(WaitForPartial(tree_.Path(), run_pid, "huge.ans"), run_pid) << "one file: written by the run itself";
+  kill(run_pid, SIGTERM);
+  const ProgramRun run = render_test::FinishProgram(tree_.Path(), run_pid);
+  EXPECT_EQ(run.signal, SIGTERM);
+  for (const std::string& name : Listing(tree_.Path())) EXPECT_EQ(name.find("huge.ans."), std::string::npos) << name;
+}
+
+}  // namespace
+#endif
