@@ -5,8 +5,7 @@
 namespace render {
 
 SharpBilinearLines::SharpBilinearLines(int width, int source_lines, int target_lines, RgbLineSink next)
-    : width_(width),
-      source_lines_(source_lines),
+    : source_lines_(source_lines),
       target_lines_(target_lines),
       prescale_(std::max(1, target_lines / std::max(1, source_lines))),
       next_(std::move(next)),

@@ -21,7 +21,7 @@ class SharpBilinearLines {
  private:
   bool Emit(int y);
 
-  int width_, source_lines_, target_lines_, prescale_;
+  int source_lines_, target_lines_, prescale_;
   RgbLineSink next_;
   std::vector<std::uint8_t> previous_, current_, out_;
   int received_ = 0, emitted_ = 0;
