@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,9 +51,25 @@ void AtomicOutput::Discard() {
   g_partial[0] = '\0';
 }
 
+bool IsSpecialFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 bool AtomicOutput::Open(const std::string& path, std::string& error) {
   Discard();
   path_ = path;
+  if (IsSpecialFile(path)) {
+    // A device or a pipe (-o /dev/stdout, a FIFO): written to as it is. Renaming a file
+    // over it would replace the device itself with a picture.
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 || !(file_ = fdopen(fd, "wb"))) {
+      error = "cannot write " + path + ": " + std::strerror(errno);
+      if (fd >= 0) close(fd);
+      return false;
+    }
+    return true;
+  }
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   std::error_code ec;
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
@@ -81,6 +98,7 @@ AtomicOutput::Result AtomicOutput::Commit(bool replace, std::string& error) {
     Discard();
     return Result::Failed;
   }
+  if (partial_.empty()) return Result::Written;  // a device or a pipe, written straight
   int done = replace ? rename(partial_.c_str(), path_.c_str())
                      : renameat2(AT_FDCWD, partial_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE);
   if (done != 0 && !replace && errno == EINVAL) {

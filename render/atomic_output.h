@@ -3,13 +3,18 @@
 // a run that is killed never leaves a half-written picture, and a rerun finds either the
 // whole picture or none. The temporary file is removed on failure, by the signal
 // handlers of the process writing it, and by the parent of a worker that was killed.
+// A name that is a device or a pipe (/dev/stdout, a FIFO) is written to as it is.
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
 #include <string>
 
 namespace render {
+
+// The name is a device, a pipe or a socket (after links): written straight, never renamed over.
+bool IsSpecialFile(const std::string& path);
 
 // The temporary name a process with this id writes `path` under.
 std::string PartialPath(const std::string& path, pid_t pid);

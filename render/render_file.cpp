@@ -85,7 +85,8 @@ FileResult RenderFile(const InputFile& input, const std::string& output, const O
     return result;
   };
   std::error_code ec;
-  if (!output.empty() && !options.force && fs::exists(fs::symlink_status(output, ec))) {
+  // A picture already there is kept; a device or a pipe is no picture and is written to.
+  if (!output.empty() && !options.force && fs::exists(fs::symlink_status(output, ec)) && !IsSpecialFile(output)) {
     result.status = FileResult::Status::Skipped;
     return result;
   }

@@ -4,7 +4,9 @@
 //
 // Any bytes as a --keys script. A script is read or refused with a message that names a
 // position inside it; a script that is read stays within the limits, and the headless
-// frontend types its keys in order, repeats one by one.
+// frontend types its keys in order, repeats one by one (keys typed by {at N} straight
+// into the buffer may be lost when it is full, as on a PC; no other key is).
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "frontend/headless.h"
 #include "frontend/key_script.h"
 #include "pc/machine.h"
+#include "pc/runtime_stop.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -33,23 +36,67 @@ void CheckRefusal(const std::string& error, std::size_t size) {
   FUZZ_CHECK(position >= 1 && position <= size);
 }
 
+// One key the script types, and whether it may be lost: a key {at N} types goes straight
+// into the BIOS buffer, which drops what does not fit, as a PC's does.
+struct Typed {
+  pc::KeyPair key;
+  bool may_be_lost;
+};
+
 void TypeAll(const std::vector<ScriptItem>& items) {
-  std::vector<pc::KeyPair> expected;
-  std::uint64_t waits = 0;
-  for (const ScriptItem& item : items) {
+  std::vector<Typed> expected;
+  std::uint64_t waits = 0, latest_at = 0;
+  bool timed = false;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ScriptItem& item = items[i];
     if (item.kind == ScriptItem::Kind::Key) {
       FUZZ_CHECK(item.count >= 1 && item.count <= frontend::kMaxKeyRepeat);
-      for (std::uint32_t n = 0; n < item.count && expected.size() < kKeysTyped; ++n) expected.push_back(item.key);
-    } else if (item.kind == ScriptItem::Kind::Wait) {
+      const bool after_at = i > 0 && items[i - 1].kind == ScriptItem::Kind::At;
+      for (std::uint32_t n = 0; n < item.count && expected.size() < 4 * kKeysTyped; ++n) {
+        expected.push_back({item.key, after_at});
+      }
+    } else if (item.kind == ScriptItem::Kind::Wait || item.kind == ScriptItem::Kind::At) {
       FUZZ_CHECK(item.ms <= frontend::kMaxWaitMs);
-      waits += item.ms;
+      if (item.kind == ScriptItem::Kind::Wait) waits += item.ms;
+      if (item.kind == ScriptItem::Kind::At) latest_at = std::max<std::uint64_t>(latest_at, item.ms), timed = true;
     }
   }
-  if (waits > kWalkedMs) return;
+  if (waits > kWalkedMs || latest_at > kWalkedMs) return;
   auto machine = pc::Machine::Virtual();
   frontend::HeadlessFrontend headless(items, "", "key_script_fuzz");
   machine->SetFrontend(&headless);
-  for (const pc::KeyPair& key : expected) FUZZ_CHECK(machine->ReadKey() == key);
+  if (!timed) {
+    for (std::size_t i = 0; i < expected.size() && i < kKeysTyped; ++i) FUZZ_CHECK(machine->ReadKey() == expected[i].key);
+    machine->SetFrontend(nullptr);
+    return;
+  }
+  // The keys come in the script's order, only keys typed by {at N} may be missing, and
+  // every other key comes: the keys read are the expected ones with some of those left
+  // out (matched over all ways of leaving them out, as equal keys make it ambiguous).
+  std::vector<pc::KeyPair> got;
+  bool ended = false;
+  while (got.size() < kKeysTyped && !ended) {
+    try {
+      got.push_back(machine->ReadKey());
+    } catch (const pc::ProgramExit&) {
+      ended = true;  // the script is used up
+    }
+  }
+  // reach[j]: the keys read so far are the first j expected ones, less some lost ones.
+  std::vector<char> reach(expected.size() + 1, 0), after(expected.size() + 1, 0);
+  reach[0] = 1;
+  for (std::size_t j = 0; j < expected.size(); ++j) reach[j + 1] = reach[j] && expected[j].may_be_lost;
+  for (const pc::KeyPair& key : got) {
+    std::fill(after.begin(), after.end(), 0);
+    for (std::size_t j = 0; j < expected.size(); ++j) {
+      if (reach[j] && expected[j].key == key) after[j + 1] = 1;
+      if (after[j] && expected[j].may_be_lost) after[j + 1] = 1;
+    }
+    reach.swap(after);
+  }
+  // When the script ended, all it typed has come or was lost; else the keys read so far
+  // only need to begin the expected ones.
+  FUZZ_CHECK(ended ? reach[expected.size()] != 0 : std::find(reach.begin(), reach.end(), 1) != reach.end());
   machine->SetFrontend(nullptr);
 }
 

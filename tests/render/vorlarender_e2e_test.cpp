@@ -6,7 +6,9 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -156,6 +158,29 @@ TEST_F(Vorlarender, StandardInputToStandardOutput) {
   const ProgramRun run = Run({"-"}, tree_.Path("small.ans"));
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(HeaderOf(run.out).width, 720);
+}
+
+TEST_F(Vorlarender, ADeviceOrAPipeAsTheOutputIsWrittenToAndNeverReplaced) {
+  // -o /dev/stdout or a FIFO: the picture goes into it; renaming a finished file over it
+  // (as for ordinary outputs) would replace the device itself.
+  const std::string fifo = tree_.Path("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // so the writer's open does not wait
+  ASSERT_GE(reader, 0);
+  for (const bool force : {false, true}) {
+    std::vector<std::string> args{"-o", fifo, "small.ans"};
+    if (force) args.insert(args.begin(), "--force");
+    const ProgramRun run = Run(args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    std::string bytes(1 << 16, '\0');
+    const ssize_t got = read(reader, bytes.data(), bytes.size());
+    ASSERT_GT(got, 8) << "force " << force;
+    EXPECT_EQ(HeaderOf(bytes.substr(0, static_cast<std::size_t>(got))).width, 720);
+    struct stat st {};
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "force " << force << ": the pipe was replaced";
+  }
+  close(reader);
 }
 
 TEST_F(Vorlarender, InfoPrintsTheRecord) {
