@@ -80,7 +80,13 @@ InputListing ListInputs(const std::vector<std::string>& args, std::string_view m
     }
     std::error_code ec;
     const fs::file_status status = fs::status(arg, ec);
-    if (ec || !fs::exists(status)) {
+    // "x.zip/", as the viewer is given a pack to browse: the pack as a folder.
+    const std::string pack = arg.substr(0, arg.find_last_not_of('/') + 1);
+    std::error_code pack_error;
+    if (ec && pack.size() < arg.size() && !pack.empty() && fs::is_regular_file(pack, pack_error) &&
+        dos::IsArchiveName(fs::path(pack).filename().string())) {
+      ListPack(pack, {}, mask, listing);
+    } else if (ec || !fs::exists(status)) {
       listing.errors.push_back(arg + ": " + (ec ? ec.message() : std::string("no such file or folder")));
     } else if (fs::is_directory(status)) {
       WalkFolder(arg, {}, mask, listing);

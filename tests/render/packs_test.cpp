@@ -74,6 +74,10 @@ TEST(Packs, AreWalkedAsFoldersWhereverTheyAre) {
   got = RelativeAndMember(listing);
   EXPECT_EQ(got.relative, (std::vector<std::string>{"ALONGN~1.ANS", "EVIL.ANS", "INNER.ZIP/DEEP.ANS", "SUB/ONE.ANS"}));
   EXPECT_EQ(got.member, got.relative);
+  const render::InputListing browsed = render::ListInputs({tree.Path("art/pack.zip") + "/"}, "*.ANS");
+  EXPECT_EQ(RelativeAndMember(browsed).relative, got.relative) << "given as the viewer is given a pack to browse";
+  ASSERT_FALSE(browsed.files.empty());
+  EXPECT_EQ(browsed.files[0].pack, tree.Path("art/pack.zip"));
 
   std::vector<std::uint8_t> bytes;
   std::string error;
