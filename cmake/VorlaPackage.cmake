@@ -1,8 +1,9 @@
 # The Debian package: `cpack -G DEB` in the build folder makes vorla_VERSION_ARCH.deb
 # with everything `cmake --install` installs. Its dependencies come from the programs'
-# shared libraries (dpkg-shlibdeps), plus SDL2, which the programs load only when a
-# window or the sound device is used (so dpkg-shlibdeps cannot see it), and fonts-pc,
-# whose copyright the built-in VGA font comes under.
+# shared libraries (dpkg-shlibdeps), plus SDL2 and libarchive, which the programs load
+# only when a window or the sound device is used or a pack is opened (so dpkg-shlibdeps
+# cannot see them; 3.4.0 is the first libarchive with every function the services use),
+# and fonts-pc, whose copyright the built-in VGA font comes under.
 set(VORLA_PACKAGE_MAINTAINER "vorla developers <vorla@example.org>"
     CACHE STRING "The Debian package's Maintainer field")
 
@@ -30,7 +31,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-pc, libsdl2-2.0-0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-pc, libsdl2-2.0-0, libarchive13 (>= 3.4.0)")
 # LPT1 goes to the print spooler when there is one.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-bsd | lpr")
 set(CPACK_STRIP_FILES ON)

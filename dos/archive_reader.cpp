@@ -56,7 +56,10 @@ bool GaveEntry(int rc) { return rc == ARCHIVE_OK || rc == ARCHIVE_WARN; }
 class ArchivePass {
  public:
   explicit ArchivePass(OpenedFile& source) : source_(source), chunk_(kChunkBytes) {
+    // Null when the library cannot be loaded: the pass then fails to open, as for an
+    // archive that cannot be read.
     archive_ = archive_read_new();
+    if (!archive_) return;
     // Only formats and filters built into the library: no format that names host files
     // (mtree) and no filter that runs an outside program.
     archive_read_support_format_zip(archive_);
@@ -76,11 +79,13 @@ class ArchivePass {
     archive_read_set_seek_callback(archive_, &ArchivePass::SeekSource);
     archive_read_set_skip_callback(archive_, &ArchivePass::SkipSource);
   }
-  ~ArchivePass() { archive_read_free(archive_); }
+  ~ArchivePass() {
+    if (archive_) archive_read_free(archive_);
+  }
   ArchivePass(const ArchivePass&) = delete;
   ArchivePass& operator=(const ArchivePass&) = delete;
 
-  bool Open() { return archive_read_open1(archive_) == ARCHIVE_OK; }
+  bool Open() { return archive_ && archive_read_open1(archive_) == ARCHIVE_OK; }
   archive* Archive() { return archive_; }
   // The source's own error (an I/O error of the host file), when the pass failed on one.
   int SourceError() const { return source_error_; }

@@ -42,6 +42,10 @@ struct ArchiveMember {
 
 class ArchivePass;  // one pass of libarchive over the source
 
+// Why no archive can be read on this host: the archive library, loaded when the first
+// archive is opened (libarchive_on_demand.cpp), cannot be loaded. Empty when it can.
+std::string ArchiveLibraryError();
+
 class ArchiveReader {
  public:
   // source: the archive's bytes; it stays the caller's and must outlive the reader.
@@ -52,7 +56,8 @@ class ArchiveReader {
 
   // The files and folders of the archive in its order (links and devices are left out).
   // A damaged archive lists what can be read before the damage; 30 when nothing can be
-  // read at all, 5 when even the names are encrypted.
+  // read at all (also when the archive library cannot be loaded), 5 when even the names
+  // are encrypted.
   Result<std::vector<ArchiveMember>> ListMembers();
   // A member's bytes. 5 for an encrypted member; 30 for a damaged one, one beyond the
   // limits, or one that is no longer where the listing found it. A member that lies after

@@ -5,68 +5,24 @@
 // time it is called. When the library cannot be loaded, SDL_InitSubSystem fails and
 // SDL_GetError says why, exactly as SDL itself reports a missing display or device.
 #include <SDL.h>
-#include <dlfcn.h>
 
-#include <string>
-#include <type_traits>
+#include "pc/lazy_library.h"
 
 namespace {
 
-constexpr const char* kLibrary = "libSDL2-2.0.so.0";
-
-struct Loaded {
-  void* handle = nullptr;
-  std::string error;
-};
-
-const Loaded& Library() {
-  static const Loaded loaded = [] {
-    Loaded l;
-    l.handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!l.handle) {
-      const char* why = dlerror();
-      l.error = std::string("the SDL2 library cannot be loaded (") + (why ? why : kLibrary) +
-                "; install the libsdl2-2.0-0 package)";
-    }
-    return l;
-  }();
-  return loaded;
-}
-
-void* Symbol(const char* name) {
-  const Loaded& l = Library();
-  return l.handle ? dlsym(l.handle, name) : nullptr;
-}
-
-// What a function gives when there is no library: 0, null, SDL_FALSE, or nothing.
-template <class T>
-T Nothing() {
-  if constexpr (!std::is_void_v<T>) return T{};
+const pc::LazyLibrary& Sdl() {
+  static const pc::LazyLibrary library("libSDL2-2.0.so.0", "SDL2", "libsdl2-2.0-0");
+  return library;
 }
 
 }  // namespace
 
 // Each function: its real one, found once; without the library, a failure value (0,
-// null, SDL_FALSE) or nothing.
-#define VORLA_SDL(ret, name, params, args)                                        \
-  extern "C" ret SDLCALL name params {                                            \
-    using Real = ret(SDLCALL*) params;                                            \
-    static const Real real = reinterpret_cast<Real>(Symbol(#name));               \
-    if (!real) return Nothing<ret>();                                             \
-    return real args;                                                             \
-  }
+// null, SDL_FALSE) or nothing. (SDLCALL, the calling convention, is empty on Linux.)
+#define VORLA_SDL(ret, name, params, args) VORLA_LAZY_FUNCTION(Sdl, pc::Nothing<ret>(), ret, name, params, args)
 
-extern "C" int SDLCALL SDL_InitSubSystem(Uint32 flags) {
-  using Real = int(SDLCALL*)(Uint32);
-  static const Real real = reinterpret_cast<Real>(Symbol("SDL_InitSubSystem"));
-  return real ? real(flags) : -1;
-}
-
-extern "C" const char* SDLCALL SDL_GetError(void) {
-  using Real = const char*(SDLCALL*)(void);
-  static const Real real = reinterpret_cast<Real>(Symbol("SDL_GetError"));
-  return real ? real() : Library().error.c_str();
-}
+VORLA_LAZY_FUNCTION(Sdl, -1, int, SDL_InitSubSystem, (Uint32 flags), (flags))
+VORLA_LAZY_FUNCTION(Sdl, Sdl().Error().c_str(), const char*, SDL_GetError, (void), ())
 
 VORLA_SDL(void, SDL_CloseAudioDevice, (SDL_AudioDeviceID dev), (dev))
 VORLA_SDL(SDL_Renderer*, SDL_CreateRenderer, (SDL_Window * window, int index, Uint32 flags), (window, index, flags))

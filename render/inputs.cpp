@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dos/archive_kinds.h"
+#include "render/packs.h"
+
 namespace render {
 namespace {
 
@@ -23,24 +26,35 @@ void WalkFolder(const fs::path& root, const fs::path& relative, std::string_view
     return;
   }
   std::vector<std::pair<fs::path, std::uintmax_t>> files;
-  std::vector<fs::path> folders;
+  std::vector<std::pair<fs::path, bool>> below;  // folders, and packs (true)
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     const fs::directory_entry& entry = *it;
+    const fs::path name = entry.path().filename();
     std::error_code type_error;
     if (entry.is_directory(type_error) && !entry.is_symlink(type_error)) {
-      folders.push_back(entry.path().filename());
-    } else if (entry.is_regular_file(type_error) && MatchesMask(entry.path().filename().string(), mask)) {
+      below.emplace_back(name, false);
+    } else if (!entry.is_regular_file(type_error)) {
+      continue;
+    } else if (dos::IsArchiveName(name.string())) {
+      below.emplace_back(name, true);
+    } else if (MatchesMask(name.string(), mask)) {
       const std::uintmax_t size = entry.file_size(type_error);
-      files.emplace_back(entry.path().filename(), type_error ? 0 : size);
+      files.emplace_back(name, type_error ? 0 : size);
     }
   }
   if (ec) listing.errors.push_back(folder.string() + ": cannot list the folder: " + ec.message());
   std::sort(files.begin(), files.end());
-  std::sort(folders.begin(), folders.end());
+  std::sort(below.begin(), below.end());
   for (const auto& [name, size] : files) {
     listing.files.push_back(InputFile{(folder / name).string(), relative / name, true, size});
   }
-  for (const fs::path& name : folders) WalkFolder(root, relative / name, mask, listing);
+  for (const auto& [name, pack] : below) {
+    if (pack) {
+      ListPack((folder / name).string(), relative / (name.string() + std::string(kPackFolderSuffix)), mask, listing);
+    } else {
+      WalkFolder(root, relative / name, mask, listing);
+    }
+  }
 }
 
 }  // namespace
@@ -66,10 +80,18 @@ InputListing ListInputs(const std::vector<std::string>& args, std::string_view m
     }
     std::error_code ec;
     const fs::file_status status = fs::status(arg, ec);
-    if (ec || !fs::exists(status)) {
+    // "x.zip/", as the viewer is given a pack to browse: the pack as a folder.
+    const std::string pack = arg.substr(0, arg.find_last_not_of('/') + 1);
+    std::error_code pack_error;
+    if (ec && pack.size() < arg.size() && !pack.empty() && fs::is_regular_file(pack, pack_error) &&
+        dos::IsArchiveName(fs::path(pack).filename().string())) {
+      ListPack(pack, {}, mask, listing);
+    } else if (ec || !fs::exists(status)) {
       listing.errors.push_back(arg + ": " + (ec ? ec.message() : std::string("no such file or folder")));
     } else if (fs::is_directory(status)) {
       WalkFolder(arg, {}, mask, listing);
+    } else if (fs::is_regular_file(status) && dos::IsArchiveName(fs::path(arg).filename().string())) {
+      ListPack(arg, {}, mask, listing);
     } else {
       const std::uintmax_t size = fs::file_size(arg, ec);
       listing.files.push_back(InputFile{arg, fs::path(arg).filename(), false, ec ? 0 : size});
@@ -79,6 +101,7 @@ InputListing ListInputs(const std::vector<std::string>& args, std::string_view m
 }
 
 bool ReadInput(const InputFile& input, std::vector<std::uint8_t>& bytes, std::string& error) {
+  if (!input.pack.empty()) return ReadPackMember(input, bytes, error);
   const bool standard_input = input.path == "-";
   const int fd = standard_input ? STDIN_FILENO : open(input.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

@@ -1,7 +1,8 @@
 // What a run renders: the files its arguments name, found in one place. A file is taken
 // as given; a folder is walked with its subfolders for the names that match the mask;
-// "-" is standard input. Packs (archives inside folders) are to be listed here too, as
-// more entries with their own way of being read, so nothing else needs to change.
+// "-" is standard input. A pack (an archive, told by its name as the DOS services tell
+// it) is walked as a folder, whether found in a folder or named itself, its members read
+// through the DOS services (packs.h).
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -16,10 +17,15 @@ inline constexpr std::string_view kDefaultMask = "*.ANS;*.ASC;*.NFO;*.DIZ";
 inline constexpr std::uintmax_t kInputLimit = 64u << 20;
 
 struct InputFile {
-  std::string path;                // where to read it; "-" for standard input
+  // Where to read it, as messages name it; "-" for standard input; for a member of a
+  // pack, the pack's path and the member's names ("art/x.zip/SUB/X.ANS").
+  std::string path;
   std::filesystem::path relative;  // below the folder it was found in (its name when given as a file)
   bool from_folder = false;
   std::uintmax_t size = 0;         // as listed, to start the largest files first
+  // A member of a pack: the pack on the host, and the member's 8.3 names inside it with
+  // '/' between ("INNER.ZIP/X.ANS"). Empty for any other file.
+  std::string pack{}, member{};
 };
 
 struct InputListing {
@@ -31,11 +37,13 @@ struct InputListing {
 // True when the name matches one of the ';'-separated shell patterns, ignoring case.
 bool MatchesMask(std::string_view name, std::string_view mask);
 
-// In argument order; a folder's files in name order, subfolders after the files beside
-// them. Links to folders are not followed (they could loop).
+// In argument order; a folder's files in name order, subfolders and packs after the
+// files beside them. Links to folders are not followed (they could loop). The members
+// of a pack found in a folder are below PACK.d in `relative` ("sub/x.zip.d/X.ANS"); those
+// of a pack named itself are below the pack, as a folder's files are below the folder.
 InputListing ListInputs(const std::vector<std::string>& args, std::string_view mask);
 
-// The whole file (or standard input); false with the reason.
+// The whole file (standard input, a pack's member); false with the reason.
 bool ReadInput(const InputFile& input, std::vector<std::uint8_t>& bytes, std::string& error);
 
 }  // namespace render

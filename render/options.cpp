@@ -19,16 +19,19 @@ bool ParseCount(const std::string& text, int low, int high, int& value) {
 }  // namespace
 
 std::string UsageText() {
-  return "Usage: vorlarender [OPTION]... FILE|FOLDER...\n"
+  return "Usage: vorlarender [OPTION]... FILE|FOLDER|PACK...\n"
          "Art files as pictures, drawn exactly as vorlascope draws them. Each FILE becomes\n"
-         "FILE.png beside it; a FOLDER is rendered with its subfolders; - reads standard\n"
-         "input and writes to standard output. Many files are rendered in parallel.\n"
+         "FILE.png beside it; a FOLDER is rendered with its subfolders and the packs in it;\n"
+         "a PACK (ZIP, LZH, RAR, 7Z, TAR...) as a folder, its pictures in PACK.d beside it;\n"
+         "- reads standard input and writes to standard output. Many files are rendered in\n"
+         "parallel.\n"
          "\n"
          "Where the pictures go:\n"
          "  --out=DIR               into DIR (made when missing), mirroring the folders below each FOLDER\n"
          "  -o FILE                 the picture of the one input goes to FILE\n"
          "  --force                 replace pictures that are already there (else they are skipped)\n"
-         "  --mask=PATTERNS         files taken from folders (default '*.ANS;*.ASC;*.NFO;*.DIZ', any case)\n"
+         "  --mask=PATTERNS         files taken from folders and packs (default '*.ANS;*.ASC;*.NFO;*.DIZ',\n"
+         "                          any case)\n"
          "  -j N, --jobs=N          files rendered at once (default: one per core)\n"
          "\n"
          "How they are drawn:\n"

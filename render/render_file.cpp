@@ -9,6 +9,7 @@
 #include "render/art_picture.h"
 #include "render/atomic_output.h"
 #include "render/not_art.h"
+#include "render/packs.h"
 #include "render/picture_png.h"
 #include "render/picture_text.h"
 #include "render/sauce.h"
@@ -74,6 +75,8 @@ std::string OutputPath(const InputFile& input, const Options& options) {
   if (!options.out_file.empty()) return options.out_file;
   if (input.path == "-") return {};
   if (!options.out_dir.empty()) return (fs::path(options.out_dir) / input.relative).string() + Suffix(options);
+  // A pack cannot hold its members' pictures: they go in a folder beside it.
+  if (!input.pack.empty()) return input.pack + std::string(kPackFolderSuffix) + "/" + input.member + Suffix(options);
   return input.path + Suffix(options);
 }
 

@@ -22,8 +22,9 @@ struct Fonts {
 // The VGA fonts, and --font when given; false with a message.
 bool LoadFonts(const Options& options, Fonts& fonts, std::string& error);
 
-// Where an input's output goes: -o, --out=DIR mirroring the folders, or beside it; empty
-// for standard output (-o -, or standard input without -o).
+// Where an input's output goes: -o, --out=DIR mirroring the folders, or beside it (for a
+// pack's member, in the folder beside the pack: "x.zip.d/SUB/X.ANS.png"); empty for
+// standard output (-o -, or standard input without -o).
 std::string OutputPath(const InputFile& input, const Options& options);
 
 // The options, with the SAUCE hints where the options leave the choice open.

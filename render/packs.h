@@ -1,0 +1,31 @@
+// Packs (archives) among the inputs, read through the DOS services exactly as the viewer
+// reads them: the pack is a drive, its folders and the packs inside it are walked with
+// find first / find next, and members are opened by the 8.3 names the viewer shows. So
+// members come with the viewer's safety: names that climb out or start at a root stay
+// inside the pack, and a member that unpacks to more than 64 MB or to more than 1000
+// times its packed size, an encrypted one or a damaged one fails with its reason while
+// the others go on.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/inputs.h"
+
+namespace render {
+
+// A pack's pictures go beside it in a folder named after it: "x.zip" -> "x.zip.d".
+inline constexpr std::string_view kPackFolderSuffix = ".d";
+
+// Appends the members of the pack that match the mask, from every folder of it and every
+// pack inside it, to listing.files (each at `relative` / its names below the pack), and
+// what cannot be read to listing.errors. A folder's files come in name order, then its
+// folders and packs; hidden members are left out, as DOS leaves them out of a listing.
+void ListPack(const std::string& pack, const std::filesystem::path& relative, std::string_view mask,
+              InputListing& listing);
+
+// The bytes of a member that ListPack found; false with the reason.
+bool ReadPackMember(const InputFile& input, std::vector<std::uint8_t>& bytes, std::string& error);
+
+}  // namespace render

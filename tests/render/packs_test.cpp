@@ -1,0 +1,160 @@
+// Packs among the inputs: walked as folders with the viewer's 8.3 names, packs inside packs
+// and the pack's own folders included, and members read through the DOS services with
+// their limits, each failure with its reason.
+#include "render/packs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "render/inputs.h"
+#include "tests/support/archive_maker.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+using test_support::MakeArchive;
+using test_support::Member;
+
+std::string PackOfEverything() {
+  return MakeArchive({
+      {"FILE_ID.DIZ", "our pack"},
+      {"SUB/", ""},
+      {"SUB/ONE.ANS", "one"},
+      {"a long name.ans", "long"},
+      {"notes.txt", "not in the mask"},
+      {"inner.zip", MakeArchive({{"DEEP.ANS", "deep inside"}, {"DEEPER/X.ASC", "deeper"}})},
+      {".hidden.ans", "hidden"},
+      {"../../evil.ans", "climbed"},
+  });
+}
+
+struct Listed {
+  std::vector<std::string> relative, member;
+};
+
+Listed RelativeAndMember(const render::InputListing& listing) {
+  Listed out;
+  for (const render::InputFile& f : listing.files) {
+    out.relative.push_back(f.relative.string());
+    out.member.push_back(f.member);
+  }
+  return out;
+}
+
+TEST(Packs, AreWalkedAsFoldersWhereverTheyAre) {
+  test_support::TempTree tree("vorlarender-packs");
+  tree.File("art/b.ans", "b");
+  tree.File("art/pack.zip", PackOfEverything());
+  tree.File("art/sub/c.ans", "c");
+  tree.File("art/x.tar.gz", MakeArchive({{"TAR.ANS", "tarred"}}, test_support::kTarGz));
+
+  render::InputListing listing = render::ListInputs({tree.Path("art")}, render::kDefaultMask);
+  EXPECT_TRUE(listing.errors.empty()) << listing.errors[0];
+  Listed got = RelativeAndMember(listing);
+  EXPECT_EQ(got.relative, (std::vector<std::string>{
+                              "b.ans",
+                              "pack.zip.d/ALONGN~1.ANS",
+                              "pack.zip.d/EVIL.ANS",
+                              "pack.zip.d/FILE_ID.DIZ",
+                              "pack.zip.d/INNER.ZIP/DEEP.ANS",
+                              "pack.zip.d/INNER.ZIP/DEEPER/X.ASC",
+                              "pack.zip.d/SUB/ONE.ANS",
+                              "sub/c.ans",
+                              "x.tar.gz.d/TAR.ANS",
+                          }))
+      << "files first, then folders and packs in name order; hidden members and names outside the mask left out";
+  EXPECT_EQ(got.member[4], "INNER.ZIP/DEEP.ANS");
+  EXPECT_EQ(listing.files[4].path, tree.Path("art/pack.zip") + "/INNER.ZIP/DEEP.ANS");
+  EXPECT_EQ(listing.files[4].pack, tree.Path("art/pack.zip"));
+  EXPECT_TRUE(listing.files[0].pack.empty());
+
+  // Named itself, a pack is a folder: its members are below it.
+  listing = render::ListInputs({tree.Path("art/pack.zip")}, "*.ANS");
+  got = RelativeAndMember(listing);
+  EXPECT_EQ(got.relative, (std::vector<std::string>{"ALONGN~1.ANS", "EVIL.ANS", "INNER.ZIP/DEEP.ANS", "SUB/ONE.ANS"}));
+  EXPECT_EQ(got.member, got.relative);
+  const render::InputListing browsed = render::ListInputs({tree.Path("art/pack.zip") + "/"}, "*.ANS");
+  EXPECT_EQ(RelativeAndMember(browsed).relative, got.relative) << "given as the viewer is given a pack to browse";
+  ASSERT_FALSE(browsed.files.empty());
+  EXPECT_EQ(browsed.files[0].pack, tree.Path("art/pack.zip"));
+
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  for (const render::InputFile& f : listing.files) {
+    ASSERT_TRUE(render::ReadInput(f, bytes, error)) << f.path << ": " << error;
+  }
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "one");
+  ASSERT_TRUE(render::ReadInput(listing.files[2], bytes, error)) << "read again, out of order";
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "deep inside");
+  ASSERT_TRUE(render::ReadInput(listing.files[1], bytes, error));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "climbed") << "a name that climbs out stays inside";
+}
+
+TEST(Packs, ThatCannotBeReadAreNamedWithTheReason) {
+  test_support::TempTree tree("vorlarender-packs");
+  tree.File("art/junk.zip", "this is no archive at all");
+  tree.File("art/outer.zip", MakeArchive({{"junk.zip", "no archive either"}, {"GOOD.ANS", "good"}}));
+  tree.File("art/locked.zip", "x");
+  chmod(tree.Path("art/locked.zip").c_str(), 0);
+  const render::InputListing listing = render::ListInputs({tree.Path("art")}, render::kDefaultMask);
+  ASSERT_EQ(listing.files.size(), 1u);
+  EXPECT_EQ(listing.files[0].member, "GOOD.ANS");
+  std::vector<std::string> expected = {
+      tree.Path("art/junk.zip") + ": cannot read the pack: it is damaged, or no archive (DOS error 21)",
+      tree.Path("art/outer.zip") + "/JUNK.ZIP: cannot read the pack: it is damaged, or no archive (DOS error 30)",
+  };
+  // Root reads any file: then it is just no archive.
+  expected.insert(expected.begin() + 1, tree.Path("art/locked.zip") + (geteuid() != 0
+                                                                           ? ": cannot open: Permission denied"
+                                                                           : ": cannot read the pack: it is damaged, or no archive (DOS error 21)"));
+  EXPECT_EQ(listing.errors, expected);
+}
+
+struct BadMember {
+  const char* what;
+  std::string (*pack)();  // made when the case runs
+  const char* reason;     // the start of the message
+};
+
+void PrintTo(const BadMember& c, std::ostream* os) { *os << c.what; }
+
+std::string Encrypted() {
+  test_support::ArchiveKind kind;
+  kind.passphrase = "pw";
+  return MakeArchive({{"SECRET.ANS", "hidden"}}, kind);
+}
+std::string Bomb() { return MakeArchive({{"BOMB.ANS", std::string(16u << 20, ' ')}}, test_support::kTarBz2); }
+std::string Damaged() {
+  return MakeArchive({{"FIRST.ANS", "first"}, {"SECOND.ANS", std::string(200'000, 'x') + "tail"}}).substr(0, 200);
+}
+
+class BadMembers : public ::testing::TestWithParam<BadMember> {};
+
+TEST_P(BadMembers, FailWithTheirReasonAndTheOthersRead) {
+  const BadMember& c = GetParam();
+  test_support::TempTree tree("vorlarender-packs");
+  tree.File("bad.zip", c.pack());
+  const render::InputListing listing = render::ListInputs({tree.Path("bad.zip")}, render::kDefaultMask);
+  ASSERT_FALSE(listing.files.empty());
+  const render::InputFile& bad = listing.files.back();
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  EXPECT_FALSE(render::ReadInput(bad, bytes, error));
+  EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
+  for (std::size_t i = 0; i + 1 < listing.files.size(); ++i) {
+    EXPECT_TRUE(render::ReadInput(listing.files[i], bytes, error)) << listing.files[i].path << ": " << error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, BadMembers,
+    ::testing::Values(
+        BadMember{"encrypted", Encrypted,
+                  "encrypted: it cannot be read without the pack's password (DOS error 5)"},
+        BadMember{"over 1000 times its packed size", Bomb,
+                  "cannot be unpacked: it is damaged, or unpacks to more than 64 MB or to more than 1000 times its "
+                  "packed size (DOS error 30)"},
+        BadMember{"damaged, after a good one", Damaged, "cannot be unpacked: it is damaged"}));
+
+}  // namespace

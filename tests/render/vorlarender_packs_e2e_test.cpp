@@ -1,0 +1,129 @@
+// The built vorlarender on packs: found in folders or named themselves, packs and folders
+// inside them, pictures beside them or mirrored under --out, reruns, --info, and hostile
+// packs whose bad members fail one by one while the others are drawn.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "program_run.h"
+#include "tests/support/archive_maker.h"
+#include "tests/support/temp_tree.h"
+
+#ifdef VORLARENDER_PATH
+namespace {
+
+using render_test::HeaderOf;
+using render_test::ProgramRun;
+using test_support::MakeArchive;
+
+const std::string kSmall = "\x1b[1;33;44mHello\x1b[0m world\r\n\x1b[5;41mblink\x1b[0m\r\n";
+
+class VorlarenderPacks : public ::testing::Test {
+ protected:
+  ProgramRun Run(const std::vector<std::string>& args) { return render_test::RunProgram(tree_.Path(), args); }
+  // Every path below the tree, sorted.
+  std::vector<std::string> Everything() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(tree_.Root())) {
+      names.push_back(std::filesystem::relative(e.path(), tree_.Root()).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  test_support::TempTree tree_{"vorlarender-packs-e2e"};
+};
+
+TEST_F(VorlarenderPacks, PicturesGoBesideThePackOrMirroredUnderOut) {
+  const std::string titled = kSmall + render_test::Sauce(render_test::SauceFields{});
+  tree_.File("art/top.ans", kSmall);
+  tree_.File("art/pack.zip", MakeArchive({
+                                 {"FILE_ID.DIZ", "our pack"},
+                                 {"SUB/ONE.ANS", titled},
+                                 {"inner.zip", MakeArchive({{"DEEP.ANS", kSmall}})},
+                                 {"readme.txt", "not in the mask"},
+                             }));
+  tree_.File("one.ans", titled);
+
+  ProgramRun run = Run({"-j", "3", "art"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (const char* picture : {"art/top.ans.png", "art/pack.zip.d/FILE_ID.DIZ.png", "art/pack.zip.d/SUB/ONE.ANS.png",
+                              "art/pack.zip.d/INNER.ZIP/DEEP.ANS.png"}) {
+    EXPECT_EQ(HeaderOf(tree_.Read(picture)).width, 720) << picture;
+  }
+  EXPECT_FALSE(tree_.Exists("art/pack.zip.d/README.TXT.png")) << "not in the mask";
+  ASSERT_EQ(Run({"one.ans"}).code, 0);
+  EXPECT_EQ(tree_.Read("art/pack.zip.d/SUB/ONE.ANS.png"), tree_.Read("one.ans.png")) << "drawn as the same file outside";
+
+  run = Run({"--out=pictures", "art"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(tree_.Exists("pictures/top.ans.png"));
+  EXPECT_TRUE(tree_.Exists("pictures/pack.zip.d/SUB/ONE.ANS.png"));
+  EXPECT_TRUE(tree_.Exists("pictures/pack.zip.d/INNER.ZIP/DEEP.ANS.png"));
+  // Named itself, the pack is a folder: its members go straight below DIR.
+  run = Run({"--out=direct", "art/pack.zip"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(tree_.Exists("direct/SUB/ONE.ANS.png"));
+  EXPECT_TRUE(tree_.Exists("direct/INNER.ZIP/DEEP.ANS.png"));
+  run = Run({"-o", "only.png", "--mask=DEEP.*", "art/pack.zip"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(HeaderOf(tree_.Read("only.png")).width, 720) << "-o takes a pack with one member that matches";
+
+  // A rerun leaves what is there, counting it; --force draws it again.
+  tree_.File("pictures/pack.zip.d/SUB/ONE.ANS.png", "kept");
+  run = Run({"--out=pictures", "-j1", "art"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(tree_.Read("pictures/pack.zip.d/SUB/ONE.ANS.png"), "kept");
+  run = Run({"--out=pictures", "--force", "art"});
+  EXPECT_EQ(HeaderOf(tree_.Read("pictures/pack.zip.d/SUB/ONE.ANS.png")).width, 720);
+
+  run = Run({"--info", "art/pack.zip"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("art/pack.zip/SUB/ONE.ANS\n  title:    Test picture\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("art/pack.zip/INNER.ZIP/DEEP.ANS\n  no SAUCE record\n"), std::string::npos) << run.out;
+}
+
+TEST_F(VorlarenderPacks, BadMembersFailOneByOneAndTheOthersAreDrawn) {
+  test_support::ArchiveKind encrypted;
+  encrypted.passphrase = "pw";
+  tree_.File("bad/secret.zip", MakeArchive({{"SECRET.ANS", kSmall}}, encrypted));
+  tree_.File("bad/damaged.zip",
+             MakeArchive({{"FIRST.ANS", kSmall}, {"SECOND.ANS", std::string(200'000, 'x') + "tail"}}).substr(0, 300));
+  tree_.File("bad/bomb.tar.bz2", MakeArchive({{"BOMB.ANS", std::string(16u << 20, ' ')}}, test_support::kTarBz2));
+  tree_.File("bad/climb.zip", MakeArchive({{"../../evil.ans", kSmall}, {"/abs/root.ans", kSmall}}));
+  tree_.File("bad/junk.zip", "this is no archive at all");
+  for (const char* jobs : {"-j1", "-j4"}) {
+    SCOPED_TRACE(jobs);
+    const ProgramRun run = Run({jobs, "--force", "bad"});
+    EXPECT_EQ(run.code, 1);
+    for (const char* message : {
+             "bad/secret.zip/SECRET.ANS: encrypted: it cannot be read without the pack's password (DOS error 5)\n",
+             "bad/damaged.zip/SECOND.ANS: cannot be unpacked: it is damaged, or unpacks to more than 64 MB or to "
+             "more than 1000 times its packed size (DOS error 30)\n",
+             "bad/bomb.tar.bz2/BOMB.ANS: cannot be unpacked: ",
+             "bad/junk.zip: cannot read the pack: it is damaged, or no archive (DOS error 21)\n",
+         }) {
+      EXPECT_NE(run.err.find(std::string("vorlarender: ") + message), std::string::npos) << message << "\n" << run.err;
+    }
+    // Names that climb out or start at a root are drawn inside the pack's folder.
+    EXPECT_EQ(Everything(), (std::vector<std::string>{
+                                "bad",
+                                "bad/bomb.tar.bz2",
+                                "bad/climb.zip",
+                                "bad/climb.zip.d",
+                                "bad/climb.zip.d/ABS",
+                                "bad/climb.zip.d/ABS/ROOT.ANS.png",
+                                "bad/climb.zip.d/EVIL.ANS.png",
+                                "bad/damaged.zip",
+                                "bad/damaged.zip.d",
+                                "bad/damaged.zip.d/FIRST.ANS.png",
+                                "bad/junk.zip",
+                                "bad/secret.zip",
+                                "stderr",
+                                "stdout",
+                            }));
+  }
+}
+
+}  // namespace
+#endif
