@@ -19,6 +19,7 @@
 #include "frontend/screen.h"
 #include "pc/machine.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/viewer_over_folder.h"
 #include "viewer/display.h"
 #include "viewer/viewer.h"
 
@@ -103,24 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ansi::AnsiInterpreter drawn_ansi(drawn_con);
   DrawFromMemory(drawn_con, drawn_ansi, std::span(data, size));
 
-  auto machine = pc::Machine::Virtual();
   Keys keys;
-  machine->SetFrontend(&keys);
-  console::Console con(*machine);
-  ansi::AnsiInterpreter ansi(con);
-  dos::HostSetup host;
-  host.drives = {{'C', folder.Path()}};
-  host.start_folder = folder.Path();
-  host.clock = [] { return dos::LocalDateTime{}; };
-  dos::Dos dos(*machine, std::move(host));
-  viewer::Viewer viewer(con, dos, ansi);
-  viewer.SelectedName = "ART.ANS";
-  viewer::DisplayFile(viewer);
+  fuzz::ViewerOverFolder shown(folder.Path(), keys);
+  pc::Machine* machine = shown.machine.get();
+  shown.viewer.SelectedName = "ART.ANS";
+  viewer::DisplayFile(shown.viewer);
   // The display leaves the picture in video memory, scrolled back to its top.
   FUZZ_CHECK(machine->GetCrtc().StartAddress() == 0 && machine->GetCrtc().PresetRowScan() == 0);
   FUZZ_CHECK(std::memcmp(machine->Video(), drawn->Video(), pc::kVideoBytes) == 0);
-  FUZZ_CHECK(ansi.VirtualHeight == drawn_ansi.VirtualHeight);
-  FUZZ_CHECK(con.TextAttribute == drawn_con.TextAttribute);
-  machine->SetFrontend(nullptr);
+  FUZZ_CHECK(shown.ansi.VirtualHeight == drawn_ansi.VirtualHeight);
+  FUZZ_CHECK(shown.con.TextAttribute == drawn_con.TextAttribute);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "dos/dos.h"
 #include "pc/machine.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/viewer_over_folder.h"
 #include "viewer/browser.h"
 #include "viewer/browser_window.h"
 #include "viewer/catalog.h"
@@ -39,20 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& folder = fuzz::ScratchFolder();
   folder.File("art.ans", std::string_view(reinterpret_cast<const char*>(data), size));
 
-  auto machine = pc::Machine::Virtual();
   EscapeKey keys;
-  machine->SetFrontend(&keys);
-  console::Console con(*machine);
-  ansi::AnsiInterpreter ansi(con);
-  dos::HostSetup host;
-  host.drives = {{'C', folder.Path()}};
-  host.start_folder = folder.Path();
-  host.clock = [] { return dos::LocalDateTime{}; };
-  dos::Dos dos(*machine, std::move(host));
-  viewer::Viewer viewer(con, dos, ansi);
+  fuzz::ViewerOverFolder rig(folder.Path(), keys);
+  viewer::Viewer& viewer = rig.viewer;
   viewer.FileMask = "*.*";
   viewer.LastDrive = 'C';
-  viewer::ScanCatalog(viewer.Catalog, dos, viewer.FileMask, viewer.LastDrive);
+  viewer::ScanCatalog(viewer.Catalog, rig.dos, viewer.FileMask, viewer.LastDrive);
   FUZZ_CHECK(viewer.Catalog.CatalogCount == 4);  // ART.ANS, A:, B:, C:
 
   viewer::BrowseCatalog(viewer);
@@ -64,6 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK((entry.Kind == viewer::EntryKind::SauceFile) == sauce);
   if (sauce) FUZZ_CHECK(std::memcmp(entry.Sauce.Bytes.data(), data + size - 128, 128) == 0);
   FUZZ_CHECK(viewer::RowText(entry).size() == viewer::kRowTextLength);
-  machine->SetFrontend(nullptr);
   return 0;
 }
