@@ -44,7 +44,10 @@ struct Typed {
 };
 
 void TypeAll(const std::vector<ScriptItem>& items) {
+  // The keys the script types, up to one more than are read back; of a key typed by
+  // {at N} no more copies than the buffer holds can come.
   std::vector<Typed> expected;
+  std::size_t sure = 0;
   std::uint64_t waits = 0, latest_at = 0;
   bool timed = false;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -52,8 +55,10 @@ void TypeAll(const std::vector<ScriptItem>& items) {
     if (item.kind == ScriptItem::Kind::Key) {
       FUZZ_CHECK(item.count >= 1 && item.count <= frontend::kMaxKeyRepeat);
       const bool after_at = i > 0 && items[i - 1].kind == ScriptItem::Kind::At;
-      for (std::uint32_t n = 0; n < item.count && expected.size() < 4 * kKeysTyped; ++n) {
+      const std::uint32_t can_come = after_at ? std::min<std::uint32_t>(item.count, pc::BiosKeyboard::kCapacity) : item.count;
+      for (std::uint32_t n = 0; n < can_come && sure <= kKeysTyped; ++n) {
         expected.push_back({item.key, after_at});
+        if (!after_at) ++sure;
       }
     } else if (item.kind == ScriptItem::Kind::Wait || item.kind == ScriptItem::Kind::At) {
       FUZZ_CHECK(item.ms <= frontend::kMaxWaitMs);
