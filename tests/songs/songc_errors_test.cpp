@@ -109,6 +109,9 @@ TEST(SongLimits, RepeatsOfRepeatsStopWhereNoRowIsPlayed) {
                              "pattern p\n  1: C-4:sp3 $d ~\nend\norder p end\n";
   const std::vector<std::uint8_t> image = songc::EncodeSong(songc::ParseSong(source));
   EXPECT_EQ(image[songc::kPatternOffset + 63 * 9 * 2], 48) << "the last row is the phrase's C-4";
+  // Empty groups inside one another give no rows, at once (not 6 x 64^4 empty passes).
+  const std::string empty = kHead + "pattern p\n  1: C-4:sp3 [ [ [ [ [ ]*6 ]*64 ]*64 ]*64 ]*64 ~\nend\norder p end\n";
+  EXPECT_EQ(songc::EncodeSong(songc::ParseSong(empty))[songc::kPatternOffset], 48);
 }
 
 // Raw images as another tool might leave them: the checks the player's loader needs.

@@ -401,6 +401,14 @@ class Parser {
 
   void Expand(const std::vector<Token>& tokens, int transpose, std::vector<Cell>& out, int depth = 0) {
     auto full = [&out] { return out.size() >= kExpandedRows; };
+    // The first pass reads every token (and reports its mistakes); the repeats follow only
+    // while they add rows: a group that gives none gives none however often it repeats.
+    auto repeat = [&](int count, const std::vector<Token>& inner, int shift) {
+      const std::size_t before = out.size();
+      Expand(inner, shift, out, depth + 1);
+      if (out.size() == before) return;
+      for (int n = 1; n < count && !full(); ++n) Expand(inner, shift, out, depth + 1);
+    };
     auto nest = [depth](SourcePos pos) {
       if (depth >= kMaxNesting) throw SongError(pos, "groups and phrases nested too deeply");
     };
@@ -424,7 +432,7 @@ class Parser {
         }
         std::vector<Token> inner(tokens.begin() + static_cast<long>(i) + 1, tokens.begin() + static_cast<long>(close));
         nest(pos);
-        for (int n = 0; n < count && (n == 0 || !full()); ++n) Expand(inner, transpose, out, depth + 1);
+        repeat(count, inner, transpose);
         i = close;
         continue;
       }
@@ -441,7 +449,7 @@ class Parser {
         auto found = phrases_.find(name);
         if (found == phrases_.end()) throw SongError(pos, "unknown phrase '" + name + "'");
         nest(pos);
-        for (int n = 0; n < count && (n == 0 || !full()); ++n) Expand(found->second, transpose + shift, out, depth + 1);
+        repeat(count, found->second, transpose + shift);
         continue;
       }
       Cell cell = ParseCell(text, pos, transpose);
