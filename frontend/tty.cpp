@@ -197,12 +197,12 @@ void TtyFrontend::ReleaseHeldKeys(pc::Machine& machine) {
   }
 }
 
-void TtyFrontend::OnKeyLook(pc::Machine& machine) {
+// Every key look of the program comes after the machine has served its clock, so typed
+// bytes are taken here alone, once.
+void TtyFrontend::TakeTypedKeys(pc::Machine& machine) {
   ReadInput(machine);
   if (!input_.empty()) DecodeInput(machine);
 }
-
-void TtyFrontend::TakeTypedKeys(pc::Machine& machine) { OnKeyLook(machine); }
 
 pc::Nanos TtyFrontend::WakeTime(pc::Machine& machine, pc::Nanos deadline, bool blocking) const {
   const pc::Nanos now = machine.Now();
@@ -234,7 +234,7 @@ void TtyFrontend::WaitForKey(pc::Machine& machine, pc::Nanos deadline, bool bloc
   const pc::Nanos host_wait = clock.HostTimeUntil(wake);
   if (host_wait == 0) {
     clock.SleepUntil(wake);
-    OnKeyLook(machine);
+    TakeTypedKeys(machine);
     return;
   }
   pollfd fds[2] = {{fd_, POLLIN, 0}, {guard_.ResizeFd(), POLLIN, 0}};
@@ -246,7 +246,7 @@ void TtyFrontend::WaitForKey(pc::Machine& machine, pc::Nanos deadline, bool bloc
     return;
   }
   if (fds[1].revents & POLLIN) Present(machine, true);
-  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) OnKeyLook(machine);
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) TakeTypedKeys(machine);
 }
 
 void TtyFrontend::TakeForeground() {

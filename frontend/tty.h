@@ -29,7 +29,6 @@ class TtyFrontend final : public pc::Frontend {
   ~TtyFrontend() override;
 
   void OnFrame(pc::Machine& machine) override;
-  void OnKeyLook(pc::Machine& machine) override;
   void TakeTypedKeys(pc::Machine& machine) override;
   void WaitForKey(pc::Machine& machine, pc::Nanos deadline, bool blocking) override;
   void Suspend(pc::Machine& machine) override;

@@ -116,6 +116,11 @@ void Machine::NotePoll(Poll kind) {
   last_poll_activity_ = activity_;
 }
 
+Nanos Machine::NextService(Nanos deadline) const {
+  const Nanos next = std::min(deadline, next_frame_);
+  return ticks_external_ ? next : std::min(next, next_tick_);
+}
+
 Nanos Machine::NextObservableEdge(Nanos now) const {
   const Nanos edge = NextEdge(now);
   return ticks_external_ ? edge : std::min(edge, next_tick_);
@@ -148,8 +153,7 @@ void Machine::WaitUntil(Nanos deadline) {
     ServiceDue();
     const Nanos now = clock_->Now();
     if (now >= deadline) return;
-    Nanos next = std::min(deadline, next_frame_);
-    if (!ticks_external_) next = std::min(next, next_tick_);
+    const Nanos next = NextService(deadline);
     if (frontend_) {
       frontend_->Idle(*this, next);
     } else {
@@ -210,8 +214,7 @@ bool Machine::KeyAvailable() {
 
 void Machine::WaitForKeyUntil(Nanos until) {
   while (keyboard_.Empty() && clock_->Now() < until) {
-    Nanos next = std::min(until, next_frame_);
-    if (!ticks_external_) next = std::min(next, next_tick_);
+    const Nanos next = NextService(until);
     if (frontend_) {
       frontend_->WaitForKey(*this, next, false);
     } else {

@@ -138,6 +138,8 @@ class Machine {
   // The same poll as the machine's last operation, with nothing else done since.
   bool RepeatedPoll(Poll kind) const { return last_poll_ == kind && last_poll_activity_ == activity_; }
   void NotePoll(Poll kind);
+  // The deadline, or the next frame or tick the machine must serve before it.
+  Nanos NextService(Nanos deadline) const;
   // The next moment the program could see anything change: a retrace edge or a tick.
   Nanos NextObservableEdge(Nanos now) const;
   // Lets time pass until `until` or a key, with frames and ticks on time.
