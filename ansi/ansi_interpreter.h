@@ -61,8 +61,6 @@ class AnsiInterpreter {
   std::uint16_t AnsiSavedColumn = 0;
   std::uint16_t AnsiSavedRow = 0;
 
-  const Surface& GetSurface() const { return surface_; }
-
  private:
   void Output(std::uint8_t c);
   void FinalLetter(std::uint8_t letter);

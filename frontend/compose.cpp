@@ -57,15 +57,6 @@ CellStyle MachineStyle(const pc::Machine& machine) {
 
 }  // namespace
 
-Image IndexedImage::ToRgb() const {
-  Image image;
-  image.width = width;
-  image.height = height;
-  image.pixels.resize(pixels.size());
-  std::transform(pixels.begin(), pixels.end(), image.pixels.begin(), [this](std::uint8_t i) { return palette[i & 15]; });
-  return image;
-}
-
 std::array<std::uint32_t, 16> MachineColours(const pc::Machine& machine) {
   std::array<std::uint32_t, 16> colours{};
   for (int i = 0; i < 16; ++i) colours[static_cast<std::size_t>(i)] = Pack(machine.ColourRgb(static_cast<std::uint8_t>(i)));
@@ -84,7 +75,7 @@ void Composer::PaintRow(const std::uint8_t* cells, const CellStyle& style, int f
     const bool hidden = style.blink && (attr & 0x80) && !style.blink_visible;
     p.lines = hidden ? kBlank : font_.lines[ch].data();
     p.fg = (attr & 0x0F) * kEveryByte;
-    p.bg = (style.blink ? (attr >> 4) & 0x07 : attr >> 4) * kEveryByte;
+    p.bg = static_cast<std::uint64_t>(CellBackground(attr, !style.blink)) * kEveryByte;
     p.extend = style.line_graphics && ch >= 0xC0 && ch <= 0xDF && !font_.own_ninth[ch];
   }
   for (int line = first_line; line < end_line; ++line, out += stride) {
@@ -139,7 +130,7 @@ void Composer::ComposeIndexed(const pc::Machine& machine, IndexedImage& image) c
 }
 
 void Composer::Compose(const pc::Machine& machine, Image& image) const {
-  IndexedImage indexed;
+  IndexedImage& indexed = scratch_;  // kept from frame to frame: the window composes 70 a second
   ComposeIndexed(machine, indexed);
   image.width = indexed.width;
   image.height = indexed.height;

@@ -32,7 +32,6 @@ struct IndexedImage {
   int width = 0, height = 0;
   std::vector<std::uint8_t> pixels;
   std::array<std::uint32_t, 16> palette{};  // 0x00RRGGBB
-  Image ToRgb() const;
 };
 
 // The 16 colours a machine shows now (palette registers and DAC), as 0x00RRGGBB.
@@ -42,6 +41,12 @@ std::array<std::uint32_t, 16> MachineColours(const pc::Machine& machine);
 // 16 frames, the cursor every 8. Both start visible.
 inline bool AttributeBlinkVisible(std::uint64_t frame) { return (frame & 16) == 0; }
 inline bool CursorBlinkVisible(std::uint64_t frame) { return (frame & 8) == 0; }
+
+// The background colour of an attribute: bits 4-7 with bright backgrounds (iCE colour),
+// bits 4-6 when bit 7 blinks.
+inline int CellBackground(std::uint8_t attr, bool bright_backgrounds) {
+  return bright_backgrounds ? attr >> 4 : (attr >> 4) & 0x07;
+}
 
 // How attribute bytes are painted, apart from where the cells come from.
 struct CellStyle {
@@ -73,6 +78,7 @@ class Composer {
  private:
   const Font& font_;
   int dots_;
+  mutable IndexedImage scratch_;  // Compose's colour numbers, kept between frames
 };
 
 }  // namespace frontend

@@ -19,33 +19,6 @@ struct FileCloser {
   }
 };
 
-// An in-memory FILE for EncodePng.
-struct MemoryFile {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* file = open_memstream(&data, &size);
-  ~MemoryFile() {
-    if (file) std::fclose(file);
-    std::free(data);
-  }
-  std::string Take() {
-    std::fflush(file);
-    return std::string(data, size);
-  }
-};
-
-template <class Picture, class RowOf>
-std::string Encode(const Picture& picture, std::span<const std::uint32_t> palette, RowOf row_of) {
-  MemoryFile memory;
-  PngWriter writer;
-  std::string error;
-  if (!memory.file || !writer.Start(memory.file, picture.width, picture.height, palette, error)) return {};
-  for (int y = 0; y < picture.height; ++y) {
-    if (!writer.WriteRow(row_of(y), error)) return {};
-  }
-  return memory.Take();
-}
-
 // Colour numbers (0-15, one a byte) two to a byte, the first in the high half; eight at
 // a time in a 64-bit word.
 void PackNibbles(const std::uint8_t* in, int count, std::uint8_t* out) {
@@ -176,23 +149,6 @@ bool PngWriter::WritePackedRow(const std::uint8_t* packed, std::string& error) {
   if (code == SPNG_EOI && rows_left_ == 0) return true;
   if (code) return Fail(code, "a row", error);
   return true;
-}
-
-std::string EncodePng(const IndexedImage& image) {
-  return Encode(image, image.palette, [&](int y) { return image.pixels.data() + static_cast<std::size_t>(y) * image.width; });
-}
-
-std::string EncodePng(const Image& image) {
-  std::string row(static_cast<std::size_t>(image.width) * 3, '\0');
-  return Encode(image, {}, [&](int y) {
-    for (int x = 0; x < image.width; ++x) {
-      const std::uint32_t p = image.At(x, y);
-      row[3 * x] = static_cast<char>(p >> 16);
-      row[3 * x + 1] = static_cast<char>(p >> 8);
-      row[3 * x + 2] = static_cast<char>(p);
-    }
-    return reinterpret_cast<const std::uint8_t*>(row.data());
-  });
 }
 
 bool WritePng(const IndexedImage& image, const std::string& path, std::string& error) {

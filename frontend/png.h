@@ -41,8 +41,6 @@ class PngWriter {
   std::size_t RowBytes() const { return packed_.size(); }
   // A row of colour numbers (or RGB) at the PNG's bit depth.
   void PackRow(const std::uint8_t* row, std::uint8_t* packed) const;
-  // True once every row has been written.
-  bool Done() const { return rows_left_ == 0 && ctx_ != nullptr; }
 
  private:
   bool Fail(int code, const char* what, std::string& error);
@@ -54,10 +52,6 @@ class PngWriter {
   bool indexed_ = false;
   std::string packed_;  // a row at the PNG's bit depth
 };
-
-// The PNG bytes of a picture.
-std::string EncodePng(const IndexedImage& image);
-std::string EncodePng(const Image& image);  // RGB
 
 bool WritePng(const IndexedImage& image, const std::string& path, std::string& error);
 // The screen as the window shows it at this frame: 9-dot characters, the VGA font.

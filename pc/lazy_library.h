@@ -30,7 +30,6 @@ class LazyLibrary {
   // The library's own function or object of that name; null when the library or the
   // name is missing.
   void* Symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
-  bool Loaded() const { return handle_ != nullptr; }
   // Why the library cannot be loaded; empty when it is.
   const std::string& Error() const { return error_; }
 

@@ -122,7 +122,7 @@ bool ReadInput(const InputFile& input, std::vector<std::uint8_t>& bytes, std::st
   for (;;) {
     if (size == bytes.size()) {
       if (size > kInputLimit) {
-        error = "larger than " + std::to_string(kInputLimit >> 20) + " MB: not an art file";
+        error = TooLargeForArt();
         ok = false;
         break;
       }
@@ -137,10 +137,6 @@ bool ReadInput(const InputFile& input, std::vector<std::uint8_t>& bytes, std::st
     }
     if (got == 0) break;
     size += static_cast<std::size_t>(got);
-  }
-  if (ok && size > kInputLimit) {
-    error = "larger than " + std::to_string(kInputLimit >> 20) + " MB: not an art file";
-    ok = false;
   }
   bytes.resize(size);
   if (!standard_input) close(fd);

@@ -15,6 +15,8 @@ namespace render {
 inline constexpr std::string_view kDefaultMask = "*.ANS;*.ASC;*.NFO;*.DIZ";
 // Art files are small; a larger input is surely something else, and is not read whole.
 inline constexpr std::uintmax_t kInputLimit = 64u << 20;
+// The reason given for an input larger than that.
+inline std::string TooLargeForArt() { return "larger than " + std::to_string(kInputLimit >> 20) + " MB: not an art file"; }
 
 struct InputFile {
   // Where to read it, as messages name it; "-" for standard input; for a member of a

@@ -96,19 +96,11 @@ int Run(Options options) {
   WorkerHooks hooks;
   hooks.run = [&](std::size_t job) {
     const std::size_t i = order[job];
-    if (!duplicate[i].empty()) {
-      FileResult result;
-      result.status = FileResult::Status::Failed;
-      result.error = duplicate[i];
-      return result;
-    }
+    if (!duplicate[i].empty()) return FileResult::Failed(duplicate[i]);
     try {
       return RenderFile(listing.files[i], outputs[i], options, fonts);
     } catch (const std::exception& e) {
-      FileResult result;
-      result.status = FileResult::Status::Failed;
-      result.error = std::string("internal error: ") + e.what();
-      return result;
+      return FileResult::Failed(std::string("internal error: ") + e.what());
     }
   };
   hooks.done = [&](std::size_t job, const FileResult& result) {

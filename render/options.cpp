@@ -7,6 +7,10 @@
 namespace render {
 namespace {
 
+std::string JobsRefused(const char* option, const std::string& value) {
+  return std::string(option) + " takes a number of jobs from 1 to " + std::to_string(kMaxJobs) + ", not '" + value + "'";
+}
+
 bool ParseCount(const std::string& text, int low, int high, int& value) {
   int v = 0;
   const char* end = text.data() + text.size();
@@ -91,8 +95,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
           return false;
         }
         o.out_file = value;
-      } else if (!ParseCount(value, 1, 1024, o.jobs)) {
-        error = "-j takes a number of jobs from 1 to 1024, not '" + value + "'";
+      } else if (!ParseCount(value, 1, kMaxJobs, o.jobs)) {
+        error = JobsRefused("-j", value);
         return false;
       }
       continue;
@@ -120,24 +124,26 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       error = name + " takes " + list + ", not '" + value + "'";
       return false;
     };
-    if (name == "--help") {
+    // The switches, which take no value.
+    static constexpr std::pair<std::string_view, bool Options::*> kSwitches[] = {
+        {"--help", &Options::help},         {"--version", &Options::version}, {"--force", &Options::force},
+        {"--as-viewer", &Options::as_viewer}, {"--no-sauce", &Options::no_sauce}};
+    bool* flag = nullptr;
+    for (const auto& [switch_name, member] : kSwitches) {
+      if (name == switch_name) flag = &(o.*member);
+    }
+    if (flag) {
       if (!no_value()) return false;
-      o.help = true;
-    } else if (name == "--version") {
-      if (!no_value()) return false;
-      o.version = true;
+      *flag = true;
     } else if (name == "--out") {
       if (!needs_value("a folder")) return false;
       o.out_dir = value;
-    } else if (name == "--force") {
-      if (!no_value()) return false;
-      o.force = true;
     } else if (name == "--mask") {
       if (!needs_value("patterns, e.g. --mask='*.ANS;*.ICE'")) return false;
       o.mask = value;
     } else if (name == "--jobs") {
-      if (!ParseCount(value, 1, 1024, o.jobs)) {
-        error = "--jobs takes a number of jobs from 1 to 1024, not '" + value + "'";
+      if (!ParseCount(value, 1, kMaxJobs, o.jobs)) {
+        error = JobsRefused("--jobs", value);
         return false;
       }
     } else if (name == "--dots") {
@@ -157,12 +163,6 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     } else if (name == "--font") {
       if (!needs_value("a font file")) return false;
       o.font = value;
-    } else if (name == "--as-viewer") {
-      if (!no_value()) return false;
-      o.as_viewer = true;
-    } else if (name == "--no-sauce") {
-      if (!no_value()) return false;
-      o.no_sauce = true;
     } else if (name == "--newlines") {
       if (!choice({"dos", "unix", "auto"})) return false;
       o.newlines = value == "dos" ? NewlineOption::Dos : value == "unix" ? NewlineOption::Unix : NewlineOption::Auto;

@@ -14,6 +14,9 @@ enum class NewlineOption { Auto, Dos, Unix };
 enum class OutputKind { Png, Utf8, Text };
 enum class InfoKind { None, Text, Json };
 
+// The most files rendered at once.
+inline constexpr int kMaxJobs = 1024;
+
 struct Options {
   std::vector<std::string> inputs;
   std::string out_dir;   // --out=DIR

@@ -177,7 +177,7 @@ bool ReadPackMember(const InputFile& input, std::vector<std::uint8_t>& bytes, st
   bool ok = size.ok();
   if (!ok) error = MemberFault(size.error);
   if (ok && size.value > kInputLimit) {
-    error = "larger than " + std::to_string(kInputLimit >> 20) + " MB: not an art file";
+    error = TooLargeForArt();
     ok = false;
   }
   std::size_t done = 0;

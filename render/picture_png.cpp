@@ -63,7 +63,7 @@ UsedPalette PaletteOf(const CellPicture& picture, const PictureStyle& style) {
     const std::uint8_t* cells = picture.Row(row);
     for (int column = 0; column < 80; ++column) {
       const std::uint8_t ch = cells[column * 2], attr = cells[column * 2 + 1];
-      used |= 1u << (style.ice ? attr >> 4 : (attr >> 4) & 7);
+      used |= 1u << frontend::CellBackground(attr, style.ice);
       if (dots[ch]) used |= 1u << (attr & 15);
     }
   }
@@ -103,7 +103,7 @@ class PackedRows {
       const std::uint8_t* cells = picture_.Row(row);
       for (int column = 0; column < 80; ++column) {
         const std::uint8_t attr = cells[column * 2 + 1];
-        const int bg = ice_ ? attr >> 4 : (attr >> 4) & 7;
+        const int bg = frontend::CellBackground(attr, ice_);
         remapped_[column * 2] = cells[column * 2];
         remapped_[column * 2 + 1] = static_cast<std::uint8_t>(palette_.index[bg] << 4 | palette_.index[attr & 15]);
       }

@@ -22,7 +22,7 @@ std::string PictureUtf8(const CellPicture& picture, const PictureStyle& style, f
     for (int column = 0; column < 80; ++column) {
       const std::uint8_t ch = cells[column * 2], attr = cells[column * 2 + 1];
       const int cell_fg = attr & 0x0F;
-      const int cell_bg = style.ice ? attr >> 4 : (attr >> 4) & 0x07;
+      const int cell_bg = frontend::CellBackground(attr, style.ice);
       if (cell_fg != fg || cell_bg != bg) {
         out += "\x1b[";
         if (cell_fg != fg) frontend::AppendSgrColour(mode, true, colours[cell_fg], out);

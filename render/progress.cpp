@@ -4,17 +4,12 @@
 
 #include <cstdio>
 
+#include "render/write_all.h"
+
 namespace render {
 namespace {
 
-void Write(const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
+void Write(const std::string& text) { WriteAll(STDERR_FILENO, text); }
 
 std::string Clock(double seconds) {
   const long s = static_cast<long>(seconds + 0.5);

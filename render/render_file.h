@@ -34,6 +34,8 @@ struct FileResult {
   enum class Status { Written, Skipped, Failed } status = Status::Written;
   std::string error;                  // why it failed
   std::vector<std::string> warnings;  // what was not drawn as asked
+
+  static FileResult Failed(std::string why) { return {Status::Failed, std::move(why), {}}; }
 };
 
 FileResult RenderFile(const InputFile& input, const std::string& output, const Options& options, const Fonts& fonts);

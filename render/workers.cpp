@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "render/atomic_output.h"
+#include "render/write_all.h"
 
 namespace render {
 namespace {
@@ -26,7 +27,7 @@ constexpr long kIdle = -1;
 // What the workers and the parent share: the next job, and what each worker is on.
 struct Shared {
   std::atomic<std::size_t> next{0};
-  std::atomic<long> current[1024];
+  std::atomic<long> current[kMaxJobs];
 };
 
 // A result on the pipe: index, status, then the lengths and bytes of the error and
@@ -78,17 +79,6 @@ bool Unpack(std::string& buffer, std::size_t& index, FileResult& result) {
   return true;
 }
 
-bool WriteWhole(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 struct Worker {
   pid_t pid = -1;
   int fd = -1;  // the read end of its pipe
@@ -104,7 +94,7 @@ struct Worker {
     if (index >= count) break;
     shared.current[slot].store(static_cast<long>(index));
     const FileResult result = hooks.run(index);
-    if (!WriteWhole(fd, Pack(index, result))) break;
+    if (!WriteAll(fd, Pack(index, result))) break;
     shared.current[slot].store(kIdle);
   }
   std::fflush(nullptr);
@@ -151,7 +141,7 @@ int CoreCount() {
 
 void RunJobs(std::size_t count, int workers, const WorkerHooks& hooks) {
   if (count == 0) return;
-  workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::clamp(workers, 1, 1024)), count));
+  workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::clamp(workers, 1, kMaxJobs)), count));
   if (workers == 1) {
     InstallPartialCleanup();
     for (std::size_t i = 0; i < count; ++i) hooks.done(i, hooks.run(i));
@@ -199,10 +189,7 @@ void RunJobs(std::size_t count, int workers, const WorkerHooks& hooks) {
       const long lost = shared.current[slot].exchange(kIdle);
       if (lost != kIdle) {
         hooks.lost(static_cast<std::size_t>(lost), w.pid);
-        FileResult result;
-        result.status = FileResult::Status::Failed;
-        result.error = HowItEnded(status);
-        hooks.done(static_cast<std::size_t>(lost), result);
+        hooks.done(static_cast<std::size_t>(lost), FileResult::Failed(HowItEnded(status)));
       }
       if (shared.next.load() < count && StartWorker(shared, static_cast<int>(slot), count, hooks, w)) ++running;
     }
