@@ -62,12 +62,10 @@ void HeadlessFrontend::OnKeyLook(pc::Machine& machine) {
       NextItem();
     } else if (item.kind == ScriptItem::Kind::At) {
       if (!TypeTimedKey(machine)) return;
-    } else if (typed_ < item.count) {
-      machine.Keyboard().Push(item.key);
-      if (++typed_ == item.count) NextItem();
-      return;
     } else {
-      NextItem();
+      machine.Keyboard().Push(item.key);
+      if (++typed_ >= item.count) NextItem();
+      return;
     }
   }
   if (position_ == script_.size() && machine.Keyboard().Empty()) {
@@ -88,7 +86,8 @@ bool HeadlessFrontend::TypeTimedKey(pc::Machine& machine) {
   if (position_ < script_.size() && script_[position_].kind == ScriptItem::Kind::Key) {
     // Typed ahead, as a person would: what does not fit the BIOS buffer is lost.
     const ScriptItem& key = script_[position_];
-    for (std::uint32_t n = 0; n < key.count; ++n) machine.Keyboard().Push(key.key);
+    for (std::uint32_t n = 0; n < key.count && machine.Keyboard().Push(key.key); ++n) {
+    }
     NextItem();
   }
   return true;

@@ -17,8 +17,26 @@ namespace {
 
 using pc::PlatformOptions;
 
+// An option as given: its name (from its row), its value, and where a refusal goes.
+struct Given {
+  std::string_view name;
+  const std::string& value;
+  std::string& error;
+
+  // "--dots takes 8 or 9, not '7'"
+  bool Refuse(std::string_view takes) {
+    error = std::string(name) + " takes " + std::string(takes) + ", not '" + value + "'";
+    return false;
+  }
+  bool Needs(std::string_view what) {
+    if (!value.empty()) return true;
+    error = std::string(name) + " needs " + std::string(what);
+    return false;
+  }
+};
+
 // Takes the value of an option into the options; false with a message for a bad one.
-using TakeValue = bool (*)(const std::string& value, PlatformOptions& options, std::string& error);
+using TakeValue = bool (*)(Given& given, PlatformOptions& options);
 
 struct OptionRow {
   std::string_view name;  // "--display"
@@ -35,127 +53,130 @@ bool OneOf(std::string_view value, std::initializer_list<std::string_view> allow
   return false;
 }
 
-// "--dots takes 8 or 9, not '7'"
-bool Refuse(std::string& error, std::string_view name, std::string_view takes, const std::string& value) {
-  error = std::string(name) + " takes " + std::string(takes) + ", not '" + value + "'";
-  return false;
-}
-
-bool NeedsValue(std::string& error, std::string_view name, std::string_view what, const std::string& value) {
-  if (!value.empty()) return true;
-  error = std::string(name) + " needs " + std::string(what);
-  return false;
-}
-
 const OptionRow kOptions[] = {
     {"--display", "=tty|window|headless", "where the screen is shown (default tty)",
-     [](const std::string& v, PlatformOptions& o, std::string& e) {
-       if (!OneOf(v, {"tty", "window", "headless"})) return Refuse(e, "--display", "tty, window or headless", v);
+     [](Given& g, PlatformOptions& o) {
+       const std::string& v = g.value;
+       if (!OneOf(v, {"tty", "window", "headless"})) return g.Refuse("tty, window or headless");
        o.display = v;
        o.display_given = true;
        return true;
      }},
     {"--colors", "=auto|24bit|256|16", "terminal colours (default auto)",
-     [](const std::string& v, PlatformOptions& o, std::string& e) {
-       if (!OneOf(v, {"auto", "24bit", "256", "16"})) return Refuse(e, "--colors", "auto, 24bit, 256 or 16", v);
+     [](Given& g, PlatformOptions& o) {
+       const std::string& v = g.value;
+       if (!OneOf(v, {"auto", "24bit", "256", "16"})) return g.Refuse("auto, 24bit, 256 or 16");
        o.colors = v;
        return true;
      }},
     {"--dots", "=9|8", "window: 9-dot (720x400) or 8-dot (640x400) characters",
-     [](const std::string& v, PlatformOptions& o, std::string& e) {
-       if (!OneOf(v, {"8", "9"})) return Refuse(e, "--dots", "8 or 9", v);
+     [](Given& g, PlatformOptions& o) {
+       const std::string& v = g.value;
+       if (!OneOf(v, {"8", "9"})) return g.Refuse("8 or 9");
        o.dots = v == "8" ? 8 : 9;
        return true;
      }},
     {"--aspect", "=4:3|square", "window: 4:3 monitor shape (default) or square pixels",
-     [](const std::string& v, PlatformOptions& o, std::string& e) {
-       if (!OneOf(v, {"4:3", "square"})) return Refuse(e, "--aspect", "4:3 or square", v);
+     [](Given& g, PlatformOptions& o) {
+       const std::string& v = g.value;
+       if (!OneOf(v, {"4:3", "square"})) return g.Refuse("4:3 or square");
        o.aspect = v;
        return true;
      }},
     {"--font", "=FILE", "window: a PSF or raw 4096-byte 8x16 font",
-     [](const std::string& v, PlatformOptions& o, std::string& e) {
-       if (!NeedsValue(e, "--font", "a file", v)) return false;
+     [](Given& g, PlatformOptions& o) {
+       const std::string& v = g.value;
+       if (!g.Needs("a file")) return false;
        o.font = v;
        return true;
      }},
     {"--audio", "=device|none|wav:FILE", "where the music goes (default device)",
-     [](const std::string& v, PlatformOptions& o, std::string& e) {
+     [](Given& g, PlatformOptions& o) {
+       const std::string& v = g.value;
        if (!OneOf(v, {"device", "none"}) && !(v.starts_with("wav:") && v.size() > 4)) {
-         return Refuse(e, "--audio", "device, none or wav:FILE", v);
+         return g.Refuse("device, none or wav:FILE");
        }
        o.audio = v;
        return true;
      }},
     {"--drive", "=X:PATH", "map drive X: to a host folder or an archive (repeatable; C: is /)",
-     [](const std::string& v, PlatformOptions& o, std::string& e) {
+     [](Given& g, PlatformOptions& o) {
+       const std::string& v = g.value;
        if (v.size() < 3 || v[1] != ':' || !std::isalpha(static_cast<unsigned char>(v[0]))) {
-         e = "--drive takes X:PATH, e.g. --drive=D:/home/me/art";
+         g.error = std::string(g.name) + " takes X:PATH, e.g. --drive=D:/home/me/art";
          return false;
        }
        const std::string path = v.substr(2);
        std::error_code ec;
        if (!std::filesystem::is_directory(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
-         e = "--drive=" + v + ": " + path + " is neither a folder nor an archive file";
+         g.error = std::string(g.name) + "=" + v + ": " + path + " is neither a folder nor an archive file";
          return false;
        }
        o.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(v[0]))), path);
        return true;
      }},
     {"--archives", "=folders|files", "archives in folders show as read-only folders (default) or files",
-     [](const std::string& v, PlatformOptions& o, std::string& e) {
-       if (!OneOf(v, {"folders", "files"})) return Refuse(e, "--archives", "folders or files", v);
+     [](Given& g, PlatformOptions& o) {
+       const std::string& v = g.value;
+       if (!OneOf(v, {"folders", "files"})) return g.Refuse("folders or files");
        o.archives_as_folders = v == "folders";
        return true;
      }},
     {"--printer", "=PATH", "send LPT1 to a file or device (default: the print spooler)",
-     [](const std::string& v, PlatformOptions& o, std::string& e) {
-       if (!NeedsValue(e, "--printer", "a file or device", v)) return false;
+     [](Given& g, PlatformOptions& o) {
+       const std::string& v = g.value;
+       if (!g.Needs("a file or device")) return false;
        o.printer = v;
        o.printer_given = true;
        return true;
      }},
     {"--dosbox", "=PATH", "the DOSBox that runs DOS programs (default: dosbox on PATH)",
-     [](const std::string& v, PlatformOptions& o, std::string& e) {
+     [](Given& g, PlatformOptions& o) {
+       const std::string& v = g.value;
        std::error_code ec;
        if (v.empty() || !std::filesystem::is_regular_file(v, ec) || access(v.c_str(), X_OK) != 0) {
-         e = "--dosbox takes the path of the DOSBox program, and '" + v + "' is not an executable file";
+         g.error = std::string(g.name) + " takes the path of the DOSBox program, and '" + v + "' is not an executable file";
          return false;
        }
        o.dosbox = v;
        return true;
      }},
     {"--erase", "=trash|unlink", "where an erased file goes (default: the desktop's trash)",
-     [](const std::string& v, PlatformOptions& o, std::string& e) {
-       if (!OneOf(v, {"trash", "unlink"})) return Refuse(e, "--erase", "trash or unlink", v);
+     [](Given& g, PlatformOptions& o) {
+       const std::string& v = g.value;
+       if (!OneOf(v, {"trash", "unlink"})) return g.Refuse("trash or unlink");
        o.erase = v == "unlink" ? pc::EraseMode::Unlink : pc::EraseMode::Trash;
        return true;
      }},
     {"--baud", "=N", "text files arrive at N bits per second, 300-115200 (default: at once)",
-     [](const std::string& v, PlatformOptions& o, std::string& e) {
+     [](Given& g, PlatformOptions& o) {
+       const std::string& v = g.value;
        int baud = 0;
        const auto [end, failed] = std::from_chars(v.data(), v.data() + v.size(), baud);
        if (failed != std::errc() || end != v.data() + v.size() || baud < 300 || baud > 115200) {
-         return Refuse(e, "--baud", "bits per second from 300 to 115200", v);
+         return g.Refuse("bits per second from 300 to 115200");
        }
        o.baud = baud;
        return true;
      }},
     {"--adapter", "=vga|cga|mda", "the display adapter the programs find (default vga)",
-     [](const std::string& v, PlatformOptions& o, std::string& e) {
-       if (!OneOf(v, {"vga", "cga", "mda"})) return Refuse(e, "--adapter", "vga, cga or mda", v);
+     [](Given& g, PlatformOptions& o) {
+       const std::string& v = g.value;
+       if (!OneOf(v, {"vga", "cga", "mda"})) return g.Refuse("vga, cga or mda");
        o.adapter = v == "cga" ? pc::Adapter::Cga : v == "mda" ? pc::Adapter::Mda : pc::Adapter::Vga;
        return true;
      }},
     {"--keys", "=SCRIPT", "headless: the keys to type (implies --display=headless)",
-     [](const std::string& v, PlatformOptions& o, std::string&) {
+     [](Given& g, PlatformOptions& o) {
+       const std::string& v = g.value;
        o.keys = v;
        return true;
      },
      true},
     {"--dump-dir", "=DIR", "headless: where {dump} and the exit dumps go",
-     [](const std::string& v, PlatformOptions& o, std::string& e) {
-       if (!NeedsValue(e, "--dump-dir", "a folder", v)) return false;
+     [](Given& g, PlatformOptions& o) {
+       const std::string& v = g.value;
+       if (!g.Needs("a folder")) return false;
        o.dump_dir = v;
        return true;
      },
@@ -201,7 +222,9 @@ bool ParsePlatformOptions(const std::vector<std::string>& args, pc::PlatformOpti
       error = "unknown option " + arg.substr(0, eq);
       return false;
     }
-    if (!row->take(arg.substr(eq + 1), options, error)) return false;
+    const std::string value = arg.substr(eq + 1);
+    Given given{row->name, value, error};
+    if (!row->take(given, options)) return false;
     headless_implied = headless_implied || row->implies_headless;
   }
   if (headless_implied && !options.display_given) options.display = "headless";

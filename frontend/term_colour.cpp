@@ -84,23 +84,33 @@ std::uint32_t TermColour(pc::Rgb rgb, ColorMode mode) {
   return 0;
 }
 
+void AppendNumber(std::string& out, unsigned value) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n > 0) out += digits[--n];
+}
+
 void AppendSgrColour(ColorMode mode, bool foreground, std::uint32_t colour, std::string& out) {
   switch (mode) {
     case ColorMode::TrueColor:
       out += foreground ? "38;2;" : "48;2;";
-      out += std::to_string(colour >> 16 & 0xFF);
+      AppendNumber(out, colour >> 16 & 0xFF);
       out += ';';
-      out += std::to_string(colour >> 8 & 0xFF);
+      AppendNumber(out, colour >> 8 & 0xFF);
       out += ';';
-      out += std::to_string(colour & 0xFF);
+      AppendNumber(out, colour & 0xFF);
       break;
     case ColorMode::Palette256:
       out += foreground ? "38;5;" : "48;5;";
-      out += std::to_string(colour);
+      AppendNumber(out, colour);
       break;
     case ColorMode::Ansi16:
       // 30-37 / 90-97 foreground, 40-47 / 100-107 background.
-      out += std::to_string((colour < 8 ? (foreground ? 30 : 40) : (foreground ? 90 : 100) - 8) + colour);
+      AppendNumber(out, (colour < 8 ? (foreground ? 30 : 40) : (foreground ? 90 : 100) - 8) + colour);
       break;
   }
 }

@@ -31,6 +31,9 @@ std::uint8_t VgaToAnsi(std::uint8_t vga_colour);
 
 // One colour as the encoder stores it: 0xRRGGBB in 24-bit mode, else the colour number.
 std::uint32_t TermColour(pc::Rgb rgb, ColorMode mode);
+// A number's decimal digits, appended (no temporary string: this runs for every colour
+// change of every frame).
+void AppendNumber(std::string& out, unsigned value);
 // The SGR parameters (without CSI and "m") that select a TermColour as the foreground or
 // the background, e.g. "38;2;170;0;0", "48;5;124", "91".
 void AppendSgrColour(ColorMode mode, bool foreground, std::uint32_t colour, std::string& out);

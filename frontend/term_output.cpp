@@ -14,16 +14,6 @@ constexpr int kBridgeGap = 3;
 // A scroll costs about 20 bytes; take it only when it saves at least this many rows.
 constexpr int kScrollGain = 2;
 
-void AppendNumber(std::string& out, unsigned value) {
-  char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0) out += digits[--n];
-}
-
 // UTF-8 of every CP437 glyph, built once.
 const std::array<std::string, 256>& GlyphTable() {
   static const std::array<std::string, 256> table = [] {

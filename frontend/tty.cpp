@@ -45,7 +45,9 @@ std::unique_ptr<TtyFrontend> TtyFrontend::Open(const pc::PlatformOptions& option
   }
   const char* term = std::getenv("TERM");
   TermOptions term_options;
-  term_options.colors = ChooseColorMode(options.colors, std::getenv("COLORTERM"), term, ReadTermInfoColours(term));
+  // The terminal's description is read only when the colours are left to it.
+  term_options.colors = ChooseColorMode(options.colors, std::getenv("COLORTERM"), term,
+                                        options.colors == "auto" ? ReadTermInfoColours(term) : TermInfoColours{});
   term_options.linux_console = term && std::string_view(term).starts_with("linux");
   std::unique_ptr<TtyFrontend> tty(new TtyFrontend(fd, original, term_options));
   if (!tty->guard_.Arm(fd, original)) {
@@ -232,21 +234,16 @@ void TtyFrontend::WaitForKey(pc::Machine& machine, pc::Nanos deadline, bool bloc
   // Sleeping past the next frame: show what the program drew since the last one first.
   if (wake > deadline) Present(machine, false);
   const pc::Nanos host_wait = clock.HostTimeUntil(wake);
+  // What arrives is taken by the machine's next service of its clock, which follows.
   if (host_wait == 0) {
     clock.SleepUntil(wake);
-    TakeTypedKeys(machine);
     return;
   }
   pollfd fds[2] = {{fd_, POLLIN, 0}, {guard_.ResizeFd(), POLLIN, 0}};
   const timespec timeout = ToTimespec(host_wait);
   const int ready = ppoll(fds, 2, &timeout, nullptr);
   if (ready == 0) clock.SleepUntil(wake);  // ran out: the machine's time is the wake time
-  if (ready <= 0) {  // the timeout, or a signal (a stop request): back to the caller
-    if (!input_.empty()) DecodeInput(machine);  // the Esc timeout may have passed
-    return;
-  }
-  if (fds[1].revents & POLLIN) Present(machine, true);
-  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) TakeTypedKeys(machine);
+  if (ready > 0 && (fds[1].revents & POLLIN)) Present(machine, true);
 }
 
 void TtyFrontend::TakeForeground() {

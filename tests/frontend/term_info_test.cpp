@@ -4,9 +4,11 @@
 #include <stdlib.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "frontend/term_info.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_tree.h"
 
 namespace frontend {
@@ -26,22 +28,11 @@ class TermInfoTest : public testing::Test {
     tree_.File("entries.src", kEntries);
     const std::string compile = "tic -x -o '" + tree_.Path("db") + "' '" + tree_.Path("entries.src") + "' 2>/dev/null";
     if (std::system(compile.c_str()) != 0) GTEST_SKIP() << "tic cannot compile terminfo entries here";
-    const char* previous = std::getenv("TERMINFO");
-    had_previous_ = previous != nullptr;
-    if (had_previous_) previous_ = previous;
-    setenv("TERMINFO", tree_.Path("db").c_str(), 1);
-  }
-  void TearDown() override {
-    if (had_previous_) {
-      setenv("TERMINFO", previous_.c_str(), 1);
-    } else {
-      unsetenv("TERMINFO");
-    }
+    terminfo_.emplace("TERMINFO", tree_.Path("db"));
   }
 
   test_support::TempTree tree_{"vorla-terminfo"};
-  bool had_previous_ = false;
-  std::string previous_;
+  std::optional<test_support::ScopedEnv> terminfo_;
 };
 
 TEST_F(TermInfoTest, ReadsColoursAndTheDirectColourCapabilities) {

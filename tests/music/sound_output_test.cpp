@@ -11,6 +11,7 @@
 #include "music/music_kit.h"
 #include "music/sound_mixer.h"
 #include "tests/music/test_song.h"
+#include "tests/support/scoped_env.h"
 
 namespace music {
 namespace {
@@ -90,9 +91,7 @@ TEST(WavOutputTest, AFileThatCannotBeWrittenIsReportedAndTheKitPlaysSilently) {
 // Music asked for and not heard is said once, before the program starts; music asked
 // away (--audio=none, or virtual time) is not.
 TEST(AudioNoticeTest, SaysSoWhenTheMusicStaysSilent) {
-  const char* previous = std::getenv("SDL_AUDIODRIVER");
-  const std::string saved = previous ? previous : "";
-  setenv("SDL_AUDIODRIVER", "dummy", 1);  // a machine without a sound device
+  const test_support::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");  // a machine without a sound device
   const std::string no_device = "no sound device: the music is silent; --audio=wav:FILE records it";
   struct Case {
     const char* audio;
@@ -118,11 +117,6 @@ TEST(AudioNoticeTest, SaysSoWhenTheMusicStaysSilent) {
       EXPECT_NE(said.str().find(c.notice), std::string::npos) << c.audio << ": " << said.str();
       EXPECT_TRUE(said.str().ends_with("\n"));
     }
-  }
-  if (previous) {
-    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  } else {
-    unsetenv("SDL_AUDIODRIVER");
   }
 }
 

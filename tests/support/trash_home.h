@@ -5,22 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_tree.h"
 
 namespace test_support {
 
 class ScopedTrashHome {
  public:
-  ScopedTrashHome() : old_data_(Get("XDG_DATA_HOME")), old_home_(Get("HOME")) {
-    tree_.Folder("home");
-    tree_.Folder("data");
-    setenv("XDG_DATA_HOME", tree_.Path("data").c_str(), 1);
-    setenv("HOME", tree_.Path("home").c_str(), 1);
-  }
-  ~ScopedTrashHome() {
-    Put("XDG_DATA_HOME", old_data_);
-    Put("HOME", old_home_);
-  }
+  ScopedTrashHome() = default;
   ScopedTrashHome(const ScopedTrashHome&) = delete;
   ScopedTrashHome& operator=(const ScopedTrashHome&) = delete;
 
@@ -31,19 +23,13 @@ class ScopedTrashHome {
   const TempTree& Tree() const { return tree_; }
 
  private:
-  static std::optional<std::string> Get(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::optional<std::string>(value) : std::nullopt;
-  }
-  static void Put(const char* name, const std::optional<std::string>& value) {
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
+  static std::string Made(const TempTree& tree, const char* folder) {
+    tree.Folder(folder);
+    return tree.Path(folder);
   }
   TempTree tree_{"vorla-trash"};
-  std::optional<std::string> old_data_, old_home_;
+  ScopedEnv data_{"XDG_DATA_HOME", Made(tree_, "data")};
+  ScopedEnv home_{"HOME", Made(tree_, "home")};
 };
 
 }  // namespace test_support

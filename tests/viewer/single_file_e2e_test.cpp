@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "display_fixture.h"
 #include "tests/support/archive_maker.h"
 #include "tests/support/fake_dosbox.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -185,10 +187,11 @@ TEST(VorlascopeEndToEnd, ADosProgramRunsInTheDosBoxFoundOnPath) {
   folder.File("art/game.exe", "MZ\x90");
   folder.File("art/other.exe", "MZ\x90");  // two files: the mask is not single-file mode
   const test_support::FakeDosBox dosbox;
-  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-  setenv("PATH", (dosbox.Folder() + ":" + path).c_str(), 1);
+  const char* path = std::getenv("PATH");
+  std::optional<test_support::ScopedEnv> on_path;
+  on_path.emplace("PATH", dosbox.Folder() + ":" + (path ? path : "/usr/bin:/bin"));
   const ProgramRun run = Vorlascope(folder, "{Down}{Enter}{dump}{Esc}", "'art/*.exe'");
-  setenv("PATH", path.c_str(), 1);
+  on_path.reset();
   EXPECT_EQ(run.code, 0) << run.err;
   const std::vector<std::string> args = test_support::Lines(Slurp(folder.Path("art/dosbox.txt")));
   ASSERT_EQ(args.size(), 10u) << run.err;
