@@ -63,22 +63,17 @@ std::string Name(const char* stem, int i) {
 // Peak memory of the process since the last reset, in kB (Linux: VmHWM, reset through
 // clear_refs).
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-long PeakMemoryKb() {
+// A "VmHWM:"-style field of /proc/self/status, in kB.
+long StatusKb(std::string_view field) {
   std::istringstream status(ReadFile("/proc/self/status"));
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    if (line.starts_with(field)) return std::stol(line.substr(field.size()));
   }
   return -1;
 }
-long MemoryKb() {
-  std::istringstream status(ReadFile("/proc/self/status"));
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
+long PeakMemoryKb() { return StatusKb("VmHWM:"); }
+long MemoryKb() { return StatusKb("VmRSS:"); }
 
 // 1 000 pictures of 2 KB.
 class ThousandPack {

@@ -95,11 +95,6 @@ void ArchiveFolders::MakeListings() {
   }
 }
 
-ArchiveFolders::Folder* ArchiveFolders::FindFolder(const StorePath& folder) {
-  auto it = folders_.find(Key(folder));
-  return it == folders_.end() ? nullptr : &it->second;
-}
-
 const ArchiveFolders::Folder* ArchiveFolders::FindFolder(const StorePath& folder) const {
   auto it = folders_.find(Key(folder));
   return it == folders_.end() ? nullptr : &it->second;

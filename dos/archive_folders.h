@@ -60,7 +60,6 @@ class ArchiveFolders : public DriveStore {
   ArchiveFolders(std::unique_ptr<OpenedFile> source, ArchiveSetup setup)
       : source_(std::move(source)), setup_(std::move(setup)), reader_(*source_, setup_.limits) {}
   void Place(const ArchiveMember& member);
-  Folder* FindFolder(const StorePath& folder);
   const Folder* FindFolder(const StorePath& folder) const;
   void MakeListings();
   Result<SharedBytes> Bytes(const ArchiveMember& member);

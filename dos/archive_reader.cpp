@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 namespace dos {
 namespace {
@@ -106,7 +107,7 @@ class ArchivePass {
   }
   static la_int64_t SeekSource(archive*, void* data, la_int64_t offset, int whence) {
     ArchivePass& pass = *static_cast<ArchivePass*>(data);
-    Result<std::uint64_t> size = pass.source_.Size();
+    const Result<std::uint64_t> size = pass.SourceSize();
     if (!size.ok()) return ARCHIVE_FATAL;
     const std::int64_t base = whence == SEEK_SET   ? 0
                               : whence == SEEK_CUR ? static_cast<std::int64_t>(pass.position_)
@@ -118,7 +119,7 @@ class ArchivePass {
   }
   static la_int64_t SkipSource(archive*, void* data, la_int64_t request) {
     ArchivePass& pass = *static_cast<ArchivePass*>(data);
-    Result<std::uint64_t> size = pass.source_.Size();
+    const Result<std::uint64_t> size = pass.SourceSize();
     if (!size.ok() || request <= 0) return 0;
     std::uint64_t left = size.value > pass.position_ ? size.value - pass.position_ : 0;
     std::uint64_t step = std::min<std::uint64_t>(static_cast<std::uint64_t>(request), left);
@@ -126,8 +127,15 @@ class ArchivePass {
     return static_cast<la_int64_t>(step);
   }
 
+  // The source's size, asked once a pass: libarchive seeks and skips many times.
+  const Result<std::uint64_t>& SourceSize() {
+    if (!size_) size_ = source_.Size();
+    return *size_;
+  }
+
   OpenedFile& source_;
   std::vector<std::uint8_t> chunk_;
+  std::optional<Result<std::uint64_t>> size_;
   std::uint64_t position_ = 0;
   archive* archive_ = nullptr;
   int source_error_ = kOk;
@@ -193,7 +201,9 @@ Result<std::vector<std::uint8_t>> ArchiveReader::ReadMember(const ArchiveMember&
   archive* a = pass->Archive();
   archive_entry* entry = nullptr;
   while (next_ordinal_ <= member.ordinal) {
-    if (!GaveEntry(archive_read_next_header(a, &entry))) return {kReadFault, {}};
+    if (!GaveEntry(archive_read_next_header(a, &entry))) {
+      return {pass->SourceError() != kOk ? pass->SourceError() : kReadFault, {}};
+    }
     ++next_ordinal_;
   }
   if (NameOf(entry) != member.name) return {kReadFault, {}};
@@ -217,7 +227,10 @@ Result<std::vector<std::uint8_t>> ArchiveReader::ReadMember(const ArchiveMember&
   for (;;) {
     la_ssize_t n = archive_read_data(a, chunk.data(), chunk.size());
     if (n == 0) break;
-    if (n < 0) return {archive_entry_is_encrypted(entry) ? kAccessDenied : kReadFault, {}};
+    if (n < 0) {
+      if (archive_entry_is_encrypted(entry)) return {kAccessDenied, {}};
+      return {pass->SourceError() != kOk ? pass->SourceError() : kReadFault, {}};
+    }
     if (bytes.size() + static_cast<std::size_t>(n) > limits_.member_bytes) return {kReadFault, {}};
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
     if (over_ratio(bytes.size())) return {kReadFault, {}};

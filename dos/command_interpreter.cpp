@@ -3,6 +3,7 @@
 // does, says on the terminal why when it cannot.
 #include <cstdio>
 
+#include "dos/drives.h"
 #include "dos/environment.h"
 #include "dos/exec.h"
 #include "dos/host_spawn.h"
@@ -17,7 +18,7 @@ int RunInteractiveShell(ChildStart& start) {
   ShellKind kind = ShellKindOf(shell);
   std::vector<std::string>& env = start.environment;
   if (std::optional<std::string> prompt = FindVariable(env, "PROMPT")) {
-    std::string ps1 = "PS1=" + PromptToShellPrompt(*prompt, kind, start.dos.CurrentDrive());
+    std::string ps1 = "PS1=" + PromptToShellPrompt(*prompt, kind, start.drives.Current());
     std::erase_if(env, [&](const std::string& s) {
       return s.rfind("PS1=", 0) == 0 || (kind == ShellKind::Zsh && UpperCp437(s.substr(0, 7)) == "PROMPT=");
     });

@@ -22,7 +22,6 @@ bool IsPlainPathByte(char c) {
 
 std::string LastHostPart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-std::string LastDosPart(const std::string& name) { return name.substr(name.find_last_of("\\:") + 1); }
 
 bool IsAscii(std::string_view text) {
   for (char c : text) {
@@ -95,7 +94,7 @@ ProgramOutcome RunInDosBox(ChildStart& start, const std::string& host_path, cons
   }
   // DOSBox makes its own short names for long host names; only the file's own name is
   // sure to be the one it knows.
-  const std::string program = UpperCp437(LastDosPart(dos_name));
+  const std::string program = UpperCp437(LastPathPart(dos_name));
   const std::string host_name = LastHostPart(host_path);
   if (!IsAscii(host_name) || UpperCp437(host_name) != program) {
     return {kBadFormat, "Cannot run " + shown + " in DOSBox: its file \"" + host_name +

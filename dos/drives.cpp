@@ -27,7 +27,7 @@ std::string ParentFolder(const std::string& path) {
 
 Dos::Drives::Drives(const std::vector<std::pair<char, std::string>>& drives, const std::string& start_folder,
                     bool archives_as_folders, pc::EraseMode erase)
-    : archives_as_folders_(archives_as_folders), erase_(erase) {
+    : archives_as_folders_(archives_as_folders) {
   for (const auto& [letter, folder] : drives) {
     char upper = static_cast<char>(UpperCp437(static_cast<std::uint8_t>(letter)));
     if (upper < 'A' || upper > 'Z') continue;
@@ -37,7 +37,8 @@ Dos::Drives::Drives(const std::vector<std::pair<char, std::string>>& drives, con
     drive.real_root = RealHostPath(root);
     if (drive.real_root.empty()) drive.real_root = root;
     drive.archive = IsRegularFile(drive.real_root);
-    if (!drive.archive) drive.store = std::make_shared<HostFolders>(root, listings_, archives_as_folders_, erase_);
+    if (!drive.archive) drive.store = std::make_shared<HostFolders>(root, drive.real_root, listings_, archives_as_folders_,
+                                                                      erase);
     drive.root = std::move(root);
   }
   // The start directory: the drive whose folder holds the start folder most closely.
@@ -161,7 +162,7 @@ Result<std::shared_ptr<DriveStore>> Dos::Drives::OpenArchive(char letter, const 
 }
 
 int Dos::Drives::Enter(char letter, Levels& levels, const std::string& name, bool dos_name) {
-  const Level here = levels.back();
+  const Level& here = levels.back();  // each new level is made before it is added
   std::string entry_name = name;
   if (dos_name) {
     Result<std::shared_ptr<const FolderListing>> listing = here.store->List(here.inner);
@@ -281,7 +282,7 @@ Result<std::string> Dos::Drives::CurrentDirectory(char drive) {
   out += ":\\";
   Result<Levels> levels = RootLevels(letter);
   bool walking = levels.ok();
-  const std::vector<std::string> current = d->current;
+  const std::vector<std::string>& current = d->current;
   for (std::size_t i = 0; i < current.size(); ++i) {
     if (i > 0) out += '\\';
     std::string shown;

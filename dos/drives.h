@@ -107,7 +107,6 @@ class Dos::Drives {
   std::array<std::optional<Drive>, 26> drives_;
   char current_ = 'C';
   bool archives_as_folders_;
-  pc::EraseMode erase_;
   ListingCache listings_;
   // Archives entered as folders where some drive's current directory lies, by their key:
   // each is listed once per entry into it.

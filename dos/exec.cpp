@@ -2,8 +2,6 @@
 // way its kind needs (host programs as themselves, DOS programs in DOSBox).
 #include "dos/exec.h"
 
-#include <sys/stat.h>
-
 #include "dos/arena.h"
 #include "dos/drives.h"
 #include "dos/environment.h"
@@ -34,30 +32,34 @@ std::vector<std::string> SplitWords(std::string_view text) {
 }
 
 bool IsInterpreter(std::string_view program) {
-  std::size_t cut = program.find_last_of("\\:");
-  std::string_view last = cut == std::string_view::npos ? program : program.substr(cut + 1);
-  return UpperCp437(last) == "COMMAND.COM";
+  return UpperCp437(LastPathPart(program)) == "COMMAND.COM";
 }
 
 ProgramOutcome RunNamedProgram(ChildStart& start, const std::string& name, const std::vector<std::string>& args) {
   std::vector<std::string> candidates{name};
-  std::size_t cut = name.find_last_of("\\:");
-  if (name.find('.', cut == std::string::npos ? 0 : cut + 1) == std::string::npos) {
+  if (LastPathPart(name).find('.') == std::string_view::npos) {
     for (const char* ext : {".COM", ".EXE", ".BAT"}) candidates.push_back(name + ext);
   }
-  std::string host_path, dos_name;
+  std::string dos_name;
   RunnableFile runnable;  // a program inside an archive runs from a copy, in the copy's folder
+  int failed = kOk;       // why a program that is there could not be made ready (a copy out of a pack)
   for (const std::string& candidate : candidates) {
     Result<RunnableFile> found = start.drives.Runnable(candidate);
     if (found.ok()) {
       runnable = std::move(found.value);
-      host_path = runnable.path;
       dos_name = candidate;
       if (!runnable.folder.empty()) start.folder = runnable.folder;
       break;
     }
+    const bool missing = found.error == kFileNotFound || found.error == kPathNotFound ||
+                         found.error == kInvalidDrive || found.error == kDriveNotReady;
+    if (failed == kOk && !missing) failed = found.error;
   }
   const std::string shown = pc::Cp437ToUtf8(name);
+  const std::string& host_path = runnable.path;
+  if (host_path.empty() && failed != kOk) {
+    return {failed, "Cannot run " + shown + ": it cannot be copied out of its pack (DOS error " + std::to_string(failed) + ")"};
+  }
   if (host_path.empty()) return {kFileNotFound, "Bad command or file name: " + shown};
 
   switch (ClassifyProgram(host_path, dos_name)) {
@@ -84,7 +86,7 @@ int Dos::Exec(std::string_view program, std::string_view command_tail, std::uint
 
   // The host folder of the current DOS directory (its drive's folder if it has gone).
   Result<DriveFolder> here = drives_->ResolveFolder(DosPath{});
-  ChildStart start{*this, *drives_, machine_, host_, here.ok() ? here.value.host : drives_->Root(drives_->Current()),
+  ChildStart start{*drives_, machine_, host_, here.ok() ? here.value.host : drives_->Root(drives_->Current()),
                    {}, 0};
   for (const std::string& s : *environment) {
     if (s.find('=') != std::string::npos) start.environment.push_back(s);

@@ -12,7 +12,6 @@ namespace dos {
 
 // What a child is started with.
 struct ChildStart {
-  Dos& dos;
   Dos::Drives& drives;
   pc::Machine& machine;
   const HostSetup& host;

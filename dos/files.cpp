@@ -9,11 +9,6 @@
 namespace dos {
 namespace {
 
-std::string_view LastPart(std::string_view path) {
-  std::size_t cut = path.find_last_of("\\:");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
 // What an existing entry is to a program that opens it as a file: 2 when it is not there,
 // 5 for a folder (an archive shown as one included) or a special file.
 int CheckIsFile(const PathTarget& target) {
@@ -40,7 +35,7 @@ int CheckGivenName(std::string_view name) {
 }  // namespace
 
 std::optional<Dos::Files::Kind> DeviceForName(std::string_view name) {
-  std::string_view last = LastPart(name);
+  std::string_view last = LastPathPart(name);
   std::string base = UpperCp437(last.substr(0, last.find('.')));
   if (base == "LPT1" || base == "LPT2" || base == "LPT3" || base == "PRN") return Dos::Files::Kind::Printer;
   if (base == "NUL") return Dos::Files::Kind::Null;
@@ -79,7 +74,6 @@ bool Dos::Files::AnyPrinterOpen() const {
 Result<Handle> Dos::Open(std::string_view name, OpenMode mode) {
   if (!ValidMode(mode)) return {kInvalidAccess, 0};
   if (std::optional<Files::Kind> device = DeviceForName(name)) {
-    if (*device == Files::Kind::Printer) printer_->Open();
     return files_->Add(Files::Slot{*device, nullptr, mode});
   }
   Result<PathTarget> target = drives_->ResolveTarget(name);
@@ -99,7 +93,6 @@ Result<Handle> Dos::Open(std::string_view name, OpenMode mode) {
 
 Result<Handle> Dos::Create(std::string_view name) {
   if (std::optional<Files::Kind> device = DeviceForName(name)) {
-    if (*device == Files::Kind::Printer) printer_->Open();
     return files_->Add(Files::Slot{*device, nullptr, OpenMode::ReadWrite});
   }
   Result<PathTarget> target = drives_->ResolveTarget(name);

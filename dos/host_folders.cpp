@@ -40,11 +40,13 @@ bool HostPathBelow(const std::string& outer, const std::string& inner) {
                             inner[outer.size()] == '/');
 }
 
-HostFolders::HostFolders(std::string root, ListingCache& listings, bool archives_as_folders, pc::EraseMode erase)
-    : root_(std::move(root)), listings_(listings), archives_as_folders_(archives_as_folders), erase_(erase) {
-  real_root_ = RealHostPath(root_);
-  if (real_root_.empty()) real_root_ = root_;
-}
+HostFolders::HostFolders(std::string root, std::string real_root, ListingCache& listings, bool archives_as_folders,
+                         pc::EraseMode erase)
+    : root_(std::move(root)),
+      real_root_(std::move(real_root)),
+      listings_(listings),
+      archives_as_folders_(archives_as_folders),
+      erase_(erase) {}
 
 std::string HostFolders::PathOf(const StorePath& folder) const {
   std::string out = root_;
@@ -71,7 +73,6 @@ Result<HostFolders::Resolved> HostFolders::Resolve(const std::string& path) cons
     if (out.path.empty() || !HostPathBelow(real_root_, out.path) || stat(out.path.c_str(), &out.st) != 0) {
       return {kFileNotFound, {}};
     }
-    out.link = true;
   }
   return {kOk, std::move(out)};
 }

@@ -20,7 +20,9 @@ class HostFolders : public DriveStore {
  public:
   // root: the drive's folder as mapped. Archive files show as folders when
   // archives_as_folders is set. Erased files go to the trash or are unlinked, as `erase` says.
-  HostFolders(std::string root, ListingCache& listings, bool archives_as_folders, pc::EraseMode erase);
+  // real_root: the same after symbolic links.
+  HostFolders(std::string root, std::string real_root, ListingCache& listings, bool archives_as_folders,
+              pc::EraseMode erase);
 
   Result<std::shared_ptr<const FolderListing>> List(const StorePath& folder) override;
   Result<EntryInfo> Stat(const StorePath& folder, const std::string& name) override;
@@ -40,7 +42,6 @@ class HostFolders : public DriveStore {
   struct Resolved {
     std::string path;
     struct stat st {};
-    bool link = false;
   };
   Result<Resolved> Resolve(const std::string& path) const;
 

@@ -54,6 +54,12 @@ std::optional<FcbName> ParsePattern(std::string_view pattern);
 // Matches a short name (or "." / "..") against a parsed pattern, without regard to case.
 bool MatchesPattern(const FcbName& pattern, std::string_view short_name);
 
+// The last part of a DOS path: what follows its last backslash or drive colon.
+inline std::string_view LastPathPart(std::string_view path) {
+  const std::size_t cut = path.find_last_of("\\:");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
 // A DOS path cut at backslashes, with an optional drive letter in front.
 struct DosPath {
   char drive = 0;          // upper case, 0 when none was given

@@ -20,9 +20,8 @@ class Dos::Printer {
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
-  // A handle to the device was opened. Nothing happens on the host until a job goes out,
+  // The host's printer is opened with the first job's first bytes, not with the device,
   // so a printer that is not there cannot hold up the program's start.
-  void Open() {}
   Result<std::size_t> Write(std::span<const std::uint8_t> data);
   // Hands a spooled job to the spooler and waits for it; 160 when the spooler failed.
   int EndJob();

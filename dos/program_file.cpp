@@ -24,7 +24,7 @@ std::string Magic(const std::string& path) {
 }  // namespace
 
 ProgramKind ClassifyProgram(const std::string& host_path, std::string_view dos_name) {
-  std::string name = UpperCp437(dos_name.substr(dos_name.find_last_of("\\:") + 1));
+  std::string name = UpperCp437(LastPathPart(dos_name));
   std::size_t dot = name.rfind('.');
   std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
   if (extension == ".BAT") return ProgramKind::Dos;

@@ -76,18 +76,18 @@ Result<RunnableFile> StageProgram(DriveStore& store, const StorePath& folder, co
   if (staged->Path().empty()) return {kInsufficientMemory, {}};
   std::uint64_t budget = kNeighbourBytes;
   auto host_name = [&](const FolderEntry& e) { return staged->Path() + "/" + pc::Cp437ToUtf8(e.short_name); };
-  auto mode_of = [&](const std::string& name) {
-    Result<EntryInfo> info = store.Stat(folder, name);
+  auto mode_of = [](const Result<EntryInfo>& info) {
     return static_cast<mode_t>(info.ok() && info.value.executable ? 0700 : 0600);
   };
-  if (int error = CopyOut(store, folder, program.host, host_name(program), mode_of(program.host), budget)) {
+  const Result<EntryInfo> own = store.Stat(folder, program.host);
+  if (int error = CopyOut(store, folder, program.host, host_name(program), mode_of(own), budget)) {
     return {error, {}};
   }
   for (const FolderEntry& e : listing.entries) {
     if (&e == &program) continue;
-    Result<EntryInfo> info = store.Stat(folder, e.host);
+    const Result<EntryInfo> info = store.Stat(folder, e.host);
     if (!info.ok() || info.value.type != EntryType::File) continue;
-    CopyOut(store, folder, e.host, host_name(e), mode_of(e.host), budget);
+    CopyOut(store, folder, e.host, host_name(e), mode_of(info), budget);
   }
   RunnableFile out;
   out.path = host_name(program);

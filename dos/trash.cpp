@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "dos/errors.h"
+#include "dos/host_folders.h"
 
 namespace dos {
 namespace {
@@ -193,10 +194,8 @@ int MoveToTrash(const std::string& host_path) {
   struct stat file {};
   if (lstat(host_path.c_str(), &file) != 0) return DosCodeForErrno(errno, HostOperation::OpenFile);
   // The path as the trash records it: the folder without links, the file's own name.
-  char* real = realpath(Parent(host_path).c_str(), nullptr);
-  if (real == nullptr) return DosCodeForErrno(errno, HostOperation::OpenFile);
-  const std::string folder = real;
-  std::free(real);
+  const std::string folder = RealHostPath(Parent(host_path));
+  if (folder.empty()) return DosCodeForErrno(errno, HostOperation::OpenFile);
   const std::string original = Join(folder, host_path.substr(host_path.rfind('/') + 1));
 
   std::optional<std::string> home = HomeTrash();

@@ -370,12 +370,7 @@ class ArchivePrograms : public ::testing::Test {
     host.shell = tree.Path("shell.sh");
     host.dosbox = tree.Path("dosbox");
   }
-  std::uint16_t Environment(dos::Dos& dos) {
-    std::vector<std::uint8_t> bytes = dos::BuildEnvironmentBlock({"OUT=" + tree.Path("out.txt")});
-    dos::Result<std::uint16_t> block = dos.Allocate(0x400);
-    std::copy(bytes.begin(), bytes.end(), dos.Block(block.value).begin());
-    return block.value;
-  }
+  std::uint16_t Environment(dos::Dos& dos) { return EnvironmentBlock(dos, {"OUT=" + tree.Path("out.txt")}); }
   TempTree tree;
   dos::HostSetup host;
 };

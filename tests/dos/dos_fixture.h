@@ -4,13 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dos/dos.h"
+#include "dos/environment.h"
 #include "tests/support/dos_setup.h"
 #include "tests/support/temp_tree.h"
 
@@ -28,6 +31,14 @@ struct DosOver {
   std::unique_ptr<pc::Machine> machine;
   dos::Dos dos;
 };
+
+// A 16 KB environment block in the Dos's memory holding the strings; its segment.
+inline std::uint16_t EnvironmentBlock(dos::Dos& dos, const std::vector<std::string>& strings) {
+  const std::vector<std::uint8_t> bytes = dos::BuildEnvironmentBlock(strings);
+  const dos::Result<std::uint16_t> block = dos.Allocate(0x400);
+  std::copy(bytes.begin(), bytes.end(), dos.Block(block.value).begin());
+  return block.value;
+}
 
 inline bool RunningAsRoot() { return geteuid() == 0; }
 

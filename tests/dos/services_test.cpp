@@ -150,10 +150,7 @@ TEST(Environment, ProgramPrefixPointsAtTheBlock) {
   EXPECT_EQ(dos.GetEnv("comspec"), "C:\\COMMAND.COM");
   EXPECT_EQ(dos.GetEnv("NOPE"), "");
   std::uint16_t original = dos.PspEnvironmentSegment();
-  dos::Result<std::uint16_t> block = dos.Allocate(0x400);
-  std::vector<std::uint8_t> bytes = dos::BuildEnvironmentBlock({"PROMPT=new"});
-  std::copy(bytes.begin(), bytes.end(), dos.Block(block.value).begin());
-  dos.SetPspEnvironmentSegment(block.value);
+  dos.SetPspEnvironmentSegment(EnvironmentBlock(dos, {"PROMPT=new"}));
   EXPECT_EQ(dos.Environment(), (std::vector<std::string>{"PROMPT=new"}));
   dos.SetPspEnvironmentSegment(original);
   EXPECT_EQ(dos.GetEnv("PROMPT"), "$P$G");
@@ -219,10 +216,7 @@ class Exec : public ::testing::Test {
   // An environment block with OUT pointing at the record file.
   std::uint16_t Environment(dos::Dos& dos, std::vector<std::string> strings) {
     strings.push_back("OUT=" + tree.Path("out.txt"));
-    std::vector<std::uint8_t> bytes = dos::BuildEnvironmentBlock(strings);
-    dos::Result<std::uint16_t> block = dos.Allocate(0x400);
-    std::copy(bytes.begin(), bytes.end(), dos.Block(block.value).begin());
-    return block.value;
+    return EnvironmentBlock(dos, strings);
   }
   TempTree tree;
   dos::HostSetup host;
