@@ -387,6 +387,16 @@ TEST_F(ArchivePrograms, RunFromAPrivateCopyThatIsRemovedAfterwards) {
   EXPECT_EQ(d.dos.HostPath("RUN.BAT").error, dos::kFileNotFound);  // it has no host file of its own
 }
 
+TEST_F(ArchivePrograms, AProgramThatCannotBeCopiedOutIsReportedWithItsOwnError) {
+  test_support::ArchiveKind locked;
+  locked.passphrase = "pw";
+  tree.File("locked.zip", MakeArchive({{"RUN.COM", "\xcd\x20"}}, locked));
+  DosOver d(host);
+  ASSERT_EQ(d.dos.ChangeDirectory("LOCKED.ZIP"), kOk);
+  // Named directly, the encrypted program is "access denied", not "file not found".
+  EXPECT_EQ(d.dos.Exec("RUN.COM", "", Environment(d.dos)), dos::kAccessDenied);
+}
+
 TEST_F(ArchivePrograms, TheShellStartsInTheArchivesHostFolder) {
   DosOver d(host);
   ASSERT_EQ(d.dos.ChangeDirectory("PACK.ZIP"), kOk);
